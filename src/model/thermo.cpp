@@ -1,0 +1,61 @@
+#include "model/thermo.h"
+
+#include <cmath>
+
+#include "model/engine.h"
+#include "model/rounding.h"
+
+namespace caldovan {
+namespace {
+
+void ShowReal(Engine& e, Ctl label, double value) {
+  e.ui.SetCaption(label, NumberText::Real(value, e.separator).View());
+}
+
+}  // namespace
+
+void ChartPressure(const EngineState& s, double Vc, double Vf, double Vd, double& target) {
+  // The ideal-gas law for three spaces over a common denominator; the order of the operations is
+  // kept as it stands so that every frame computes the same doubles.
+  int32_t K = static_cast<int32_t>(int64_t{-24} * s.kg);
+  double N = ((s.Tc * s.Tf) * s.Td) * K;
+  double S = ((s.Tc * Vf) * s.Td + (s.Tf * Vc) * s.Td) + (s.Tf * Vd) * s.Tc;
+  DivideIgnoringErrors(N, S, target);
+}
+
+void ComputeVolumes(Engine& e) {
+  EngineState& s = e.s;
+  s.Vf = RoundToInt32(s.Vmd * ((s.DispMax - s.DispX) / (s.DispMax - s.DispMin)));
+  e.ui.SetCaption(Ctl::LabVf, NumberText::Integer(s.Vf).View());
+  s.Vc = s.Vmd - s.Vf;
+  s.Vd = RoundToInt32(s.Vmd * 0.1 + (1 + std::cos(s.a)) * s.Vmm / 2);
+  s.Vt = s.Vc + s.Vf + s.Vd;
+}
+
+void ComputePressure(Engine& e) {
+  EngineState& s = e.s;
+  ChartPressure(s, s.Vc, s.Vf, s.Vd, s.Pm);
+  DivideIgnoringErrors(s.Pm, s.Patm, s.Pr);
+  ShowReal(e, Ctl::Lb1, s.Vd - s.Vmd / 10.0);
+}
+
+void ComputeIndicators(Engine& e) {
+  EngineState& s = e.s;
+  // k1 and k2 saturate at the 32-bit range where Patm comes near 0 (the arrows move it without
+  // bound): the indicators then read the range's end instead of garbage.
+  int32_t k1 = RoundToInt32(1000 * (1 - s.Pr));
+  double p = -static_cast<double>(k1) / 100;
+  int32_t k2 = RoundToInt32(100 * (p * s.Amem));
+  double f = k2 / 100.0;
+  int32_t k3 = RoundToInt32(std::cos(s.a) * 1000);
+  double ds = ((s.Rcrank / 200) * k3) / 1000;
+  double dE = (f * ds) / 100;
+  ShowReal(e, Ctl::LabP, p);
+  ShowReal(e, Ctl::LabF, f);
+  ShowReal(e, Ctl::LabS, ds);
+  ShowReal(e, Ctl::LabEI, dE);
+  s.Ecycle = s.Ecycle + dE;
+  s.Torque = ((((1 - s.Pr) * std::cos(s.b + s.am)) * s.Rcrank) * s.Amem) / 2.5;
+}
+
+}  // namespace caldovan

@@ -1,0 +1,37 @@
+#include "render/gauge.h"
+
+#include <cstdlib>
+
+#include "model/engine.h"
+
+namespace caldovan {
+namespace {
+
+constexpr int kTopTick = -90;  // ticks above the zero line
+constexpr int kLowTick = 40;   // ticks below it
+constexpr double kTickSpacing = 50;
+constexpr double kMarkerScale = 0.13;  // twips of travel per unit of Torque
+
+double RulerTickLength(int i) {
+  int n = std::abs(i);
+  if (n == 0) return 300;  // wider than the gauge: the zero line crosses it
+  if (n % 10 == 0) return 150;
+  if (n % 5 == 0) return 100;
+  return 40;
+}
+
+}  // namespace
+
+void DrawGaugeRuler(Engine& e) {
+  const EngineState& s = e.s;
+  for (int i = kTopTick; i <= kLowTick; ++i) {
+    double y = s.GaugeY0 + kTickSpacing * i;
+    DrawLine(s, e.PcC, 0, y, RulerTickLength(i), y, kBlack);
+  }
+}
+
+void MoveGaugeMarker(Engine& e) {
+  e.ui.SetTop(Ctl::Sp1, static_cast<float>(e.s.GaugeY0 + kMarkerScale * e.s.Torque));
+}
+
+}  // namespace caldovan

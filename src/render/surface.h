@@ -1,0 +1,71 @@
+// Drawing surfaces and the primitives that every picture of the program is drawn with.
+//
+// A surface keeps a persistent image in twips (x right, y down). The primitives add the surface's
+// origin to every point, so callers work in coordinates local to their picture.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace caldovan {
+
+struct EngineState;
+
+// 24-bit colour with red in the low byte: r + 256 g + 65536 b.
+using Colour = int32_t;
+
+constexpr Colour Rgb(int r, int g, int b) {
+  return r + 256 * g + 65536 * b;
+}
+constexpr int RedOf(Colour c) {
+  return c & 0xFF;
+}
+constexpr int GreenOf(Colour c) {
+  return (c >> 8) & 0xFF;
+}
+constexpr int BlueOf(Colour c) {
+  return (c >> 16) & 0xFF;
+}
+
+inline constexpr Colour kBlack = Rgb(0, 0, 0);
+inline constexpr Colour kRed = Rgb(255, 0, 0);
+inline constexpr Colour kBlue = Rgb(0, 0, 255);
+inline constexpr Colour kGreen = Rgb(0, 255, 0);
+inline constexpr Colour kYellow = Rgb(255, 255, 0);
+inline constexpr Colour kWhite = Rgb(255, 255, 255);
+
+constexpr Colour GreyLevel(int16_t n) {
+  return 65793 * n;
+}
+
+enum class LineMode : uint8_t { Plain, Box, FilledBox };
+
+// What a window toolkit provides for each drawing area.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  // "Frm", "Pct" or "PcC": the primitives pick the origin by it.
+  virtual std::string_view Name() const = 0;
+  // A segment, or the outline or the fill of the rectangle that the two points span.
+  virtual void Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) = 0;
+  virtual void Circle(double x, double y, double r, Colour colour) = 0;
+  // Counter-clockwise on the screen from `start` to `end`, radians, 0 along +x.
+  virtual void Arc(double x, double y, double r, Colour colour, double start, double end) = 0;
+  // Erases the image to the surface's background colour.
+  virtual void Clear() = 0;
+};
+
+void DrawLine(const EngineState& s, Surface& surface, double x1, double y1, double x2, double y2,
+              Colour colour);
+void DrawFilledBox(const EngineState& s, Surface& surface, double x1, double y1, double x2,
+                   double y2, Colour colour);
+void DrawBox(const EngineState& s, Surface& surface, double x1, double y1, double x2, double y2,
+             Colour colour);
+// A filled rectangle with a black outline on top.
+void DrawBlock(const EngineState& s, Surface& surface, double x1, double y1, double x2, double y2,
+               Colour colour);
+// The radius is a length and is not shifted.
+void DrawCircle(const EngineState& s, Surface& surface, double x, double y, double r,
+                Colour colour);
+
+}  // namespace caldovan

@@ -1,0 +1,13 @@
+# Fails when a file of the toolkit-free core includes a Qt header.
+file(GLOB_RECURSE core_files ${ROOT}/model/* ${ROOT}/render/* ${ROOT}/ui/commands.*)
+set(offenders "")
+foreach(f ${core_files})
+  file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q")
+  if(hits)
+    list(APPEND offenders "${f}: ${hits}")
+  endif()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "Qt headers in the core:\n${offenders}")
+endif()
+message(STATUS "core is free of Qt headers")

@@ -1,0 +1,154 @@
+// Recorders standing in for the window: a surface that lists its calls, controls that remember
+// what was set on them, and an event pump that runs scripted handlers inside chosen waits.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/engine.h"
+#include "ui/commands.h"
+
+namespace caldovan::testing {
+
+class RecordingSurface : public Surface {
+ public:
+  explicit RecordingSurface(std::string name) : name_(std::move(name)) {}
+  std::string_view Name() const override { return name_; }
+  void Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) override {
+    const char* op = mode == LineMode::Plain ? "line" : mode == LineMode::Box ? "box" : "fill";
+    Add(op, {x1, y1, x2, y2}, colour);
+  }
+  void Circle(double x, double y, double r, Colour colour) override {
+    Add("circle", {x, y, r}, colour);
+  }
+  void Arc(double x, double y, double r, Colour colour, double start, double end) override {
+    Add("arc", {x, y, r, start, end}, colour);
+  }
+  void Clear() override { Add("clear", {}, 0); }
+
+  struct Call {
+    std::string op;
+    std::vector<double> args;
+    Colour colour;
+  };
+  std::vector<Call> calls;
+
+  // One call per line, numbers in %g: "fill 1090 800 1140 6800 #0000ff".
+  std::string Listing(std::size_t from = 0) const {
+    std::string out;
+    for (std::size_t i = from; i < calls.size(); ++i) {
+      const Call& c = calls[i];
+      out += c.op;
+      for (double v : c.args) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %g", v);
+        out += buf;
+      }
+      if (c.op != "clear") {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " #%06x", static_cast<unsigned>(c.colour));
+        out += buf;
+      }
+      out += '\n';
+    }
+    return out;
+  }
+  std::size_t Count(std::string_view op, std::size_t from = 0) const {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < calls.size(); ++i) n += calls[i].op == op;
+    return n;
+  }
+
+ private:
+  void Add(const char* op, std::vector<double> args, Colour colour) {
+    calls.push_back({op, std::move(args), colour});
+  }
+  std::string name_;
+};
+
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Ctl::Sp1) + 1;
+
+class RecordingControls : public Controls {
+ public:
+  RecordingControls() {
+    visible.fill(true);
+    for (Ctl hidden :
+         {Ctl::LabVf, Ctl::LabP, Ctl::LabF, Ctl::LabS, Ctl::LabEI, Ctl::LabE, Ctl::Tx1})
+      visible[Index(hidden)] = false;
+  }
+  void SetCaption(Ctl c, std::string_view text) override { caption[Index(c)] = std::string(text); }
+  void SetForeColour(Ctl c, Colour colour) override { fore[Index(c)] = colour; }
+  void SetVisible(Ctl c, bool v) override { visible[Index(c)] = v; }
+  bool IsVisible(Ctl c) const override { return visible[Index(c)]; }
+  void SetLeft(Ctl c, float v) override { left[Index(c)] = v; }
+  void SetTop(Ctl c, float v) override { top[Index(c)] = v; }
+  void SetBounds(Ctl c, int32_t l, int32_t t, int32_t w, int32_t h) override {
+    bounds[Index(c)] = {l, t, w, h};
+  }
+  void MarkOption(OptionGroup g, int index) override { marked[static_cast<int>(g)] = index; }
+  void RequestUnload() override {
+    ++unloadRequests;
+    if (engine && Form_Unload(*engine)) closed = true;
+  }
+
+  static std::size_t Index(Ctl c) { return static_cast<std::size_t>(c); }
+  const std::string& Caption(Ctl c) const { return caption[Index(c)]; }
+  Colour Fore(Ctl c) const { return fore[Index(c)]; }
+  float Left(Ctl c) const { return left[Index(c)]; }
+  float Top(Ctl c) const { return top[Index(c)]; }
+
+  Engine* engine = nullptr;
+  std::array<std::string, kControlCount> caption{};
+  std::array<Colour, kControlCount> fore{};
+  std::array<bool, kControlCount> visible{};
+  std::array<float, kControlCount> left{};
+  std::array<float, kControlCount> top{};
+  std::array<std::array<int32_t, 4>, kControlCount> bounds{};
+  std::array<int, 2> marked{-1, -1};
+  int unloadRequests = 0;
+  bool closed = false;
+};
+
+// Each ProcessEvents call is one pass of the window's event processing. The pass with a scripted
+// number first runs its handler, then delivers a timer tick, which ends the wait it serves.
+class ScriptedPump : public EventPump {
+ public:
+  void ProcessEvents() override {
+    int pass = passes++;
+    auto it = script.find(pass);
+    if (it != script.end()) {
+      auto action = std::move(it->second);
+      script.erase(it);
+      action();
+    }
+    if (engine) Tim_Timer(*engine);
+  }
+  // Runs `action` inside the wait that the pass `passesFromNow` passes ahead serves.
+  void At(int passesFromNow, std::function<void()> action) {
+    script[passes + passesFromNow] = std::move(action);
+  }
+
+  Engine* engine = nullptr;
+  int passes = 0;
+  std::map<int, std::function<void()>> script;
+};
+
+// A fresh engine over recorders, every field zero as at the window's creation.
+struct Rig {
+  Rig() {
+    ui.engine = &e;
+    pump.engine = &e;
+  }
+  RecordingSurface frm{"Frm"};
+  RecordingSurface pct{"Pct"};
+  RecordingSurface pcc{"PcC"};
+  RecordingControls ui;
+  ScriptedPump pump;
+  Engine e{frm, pct, pcc, ui, pump};
+};
+
+}  // namespace caldovan::testing

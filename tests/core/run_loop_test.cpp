@@ -1,0 +1,245 @@
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "model/calibration.h"
+#include "model/rounding.h"
+#include "model/run_loop.h"
+#include "render/pv_chart.h"
+
+namespace caldovan {
+namespace {
+
+using testing::RecordingControls;
+using testing::Rig;
+
+constexpr double kStep = kHalfTurn / 150;
+
+class RunLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Form_Activate(e); }
+
+  // Frames drawn since `from`: every frame clears the main window first.
+  std::size_t FramesSince(std::size_t from) const { return rig.frm.Count("clear", from); }
+  std::size_t Mark() const { return rig.frm.calls.size(); }
+
+  Rig rig;
+  Engine& e = rig.e;
+  EngineState& s = rig.e.s;
+};
+
+TEST_F(RunLoopTest, FirstWrapComesAtThe312thForwardStep) {
+  s.a = s.b = -kHalfTurn / 13.2;
+  s.Revs = 0;
+  for (int i = 1; i <= 311; ++i) BtStep_Click(e);
+  EXPECT_EQ(s.Revs, 0);
+  EXPECT_LE(s.a, kFullTurn);
+  BtStep_Click(e);
+  EXPECT_EQ(s.Revs, 1);
+  EXPECT_GT(s.a, 0);
+  EXPECT_LE(s.a, kStep);
+}
+
+TEST_F(RunLoopTest, AngleExactlyAtFullTurnDoesNotWrap) {
+  s.a = s.b = kFullTurn;
+  s.StepDiv = 1e300;  // a step too small to move the angle
+  StepAngles(e);
+  EXPECT_EQ(s.a, kFullTurn);
+  EXPECT_EQ(s.Revs, 0);
+  s.StepDiv = 150;
+  StepAngles(e);
+  EXPECT_EQ(s.Revs, 1);
+  EXPECT_GT(s.a, 0);
+  EXPECT_LE(s.a, kStep);
+}
+
+TEST_F(RunLoopTest, BackwardNeverWrapsNorResetsTheEnergy) {
+  int32_t revs = s.Revs;
+  std::string energyText = rig.ui.Caption(Ctl::LabE);
+  double before = s.Ecycle;
+  for (int i = 0; i < 700; ++i) BtStepb_Click(e);
+  EXPECT_LT(s.a, -2 * kFullTurn);
+  EXPECT_EQ(s.Revs, revs);
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabE), energyText);
+  EXPECT_NE(s.Ecycle, before);  // still accumulating
+  EXPECT_FALSE(s.Backward);
+}
+
+TEST_F(RunLoopTest, EnergyLabelWaitsOneFullRevolutionAfterARecalibration) {
+  s.Revs = 0;
+  rig.ui.caption[RecordingControls::Index(Ctl::LabE)].clear();
+  while (s.Revs == 0) BtStep_Click(e);
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabE), "calcolo...");
+  EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kRed);
+  // The next wrap shows what the full revolution accumulated before it, rounded.
+  double accumulated = 0;
+  while (s.Revs == 1) {
+    accumulated = s.Ecycle;
+    BtStep_Click(e);
+  }
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabE), NumberText::Integer(RoundToInt32(accumulated)).View());
+  EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kBlack);
+}
+
+TEST_F(RunLoopTest, SecondAngleEqualsTheFirstAfterAnyMixOfSteps) {
+  std::mt19937 random(12345);
+  for (int i = 0; i < 2000; ++i) {
+    if (random() % 3 == 0)
+      BtStepb_Click(e);
+    else
+      BtStep_Click(e);
+    ASSERT_EQ(s.b, s.a) << "after frame " << i;
+  }
+}
+
+TEST_F(RunLoopTest, RunCycleWithRunningFalseDrawsNothing) {
+  std::size_t mark = Mark();
+  int passes = rig.pump.passes;
+  s.Running = false;
+  RunCycle(e);
+  EXPECT_EQ(Mark(), mark);
+  EXPECT_EQ(rig.pump.passes, passes);
+}
+
+TEST_F(RunLoopTest, StopEndsTheRunAfterTheCurrentFrame) {
+  std::size_t mark = Mark();
+  rig.pump.At(4, [&] { BtStop_Click(e); });
+  BtGo_Click(e);
+  EXPECT_EQ(FramesSince(mark), 5u);
+  EXPECT_FALSE(s.Running);
+  EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
+}
+
+TEST_F(RunLoopTest, GoHidesTheExitButtonUntilStop) {
+  rig.pump.At(1, [&] { EXPECT_FALSE(rig.ui.IsVisible(Ctl::btexit)); });
+  rig.pump.At(2, [&] { BtStop_Click(e); });
+  BtGo_Click(e);
+  EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
+}
+
+TEST_F(RunLoopTest, GoPressedTwiceThenOneStopEndsBothLevels) {
+  std::size_t mark = Mark();
+  int deepest = 0;
+  rig.pump.At(2, [&] { BtGo_Click(e); });
+  rig.pump.At(5, [&] {
+    deepest = e.RunDepth;
+    BtStop_Click(e);
+  });
+  BtGo_Click(e);
+  EXPECT_EQ(deepest, 2);
+  EXPECT_EQ(e.RunDepth, 0);
+  EXPECT_FALSE(s.Running);
+  // Three outer frames, three inner ones; the outer frame whose wait ran the inner run ends at
+  // once and finds Running false.
+  EXPECT_EQ(FramesSince(mark), 6u);
+}
+
+TEST_F(RunLoopTest, ClearWhileTurningRunsOneExtraFrameAndTheRunGoesOn) {
+  std::size_t mark = Mark();
+  double a0 = s.a;
+  bool runningAfterClear = false;
+  rig.pump.At(2, [&] {
+    BtClear_Click(e);
+    runningAfterClear = s.Running;
+  });
+  rig.pump.At(6, [&] { BtStop_Click(e); });
+  BtGo_Click(e);
+  EXPECT_TRUE(runningAfterClear);
+  // Passes 0..6 each served one frame's wait: 7 frames, one of them Clear's.
+  EXPECT_EQ(FramesSince(mark), 7u);
+  EXPECT_NEAR(s.a - a0, 7 * kStep, 1e-9);
+}
+
+TEST_F(RunLoopTest, StopProcessedInsideANestedClearFrameIsUndone) {
+  rig.pump.At(2, [&] {
+    rig.pump.At(0, [&] { BtStop_Click(e); });  // inside Clear's own frame
+    BtClear_Click(e);
+    EXPECT_TRUE(s.Running);
+    EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
+  });
+  std::size_t mark = Mark();
+  rig.pump.At(8, [&] { BtStop_Click(e); });
+  BtGo_Click(e);
+  EXPECT_EQ(FramesSince(mark), 9u);
+}
+
+TEST_F(RunLoopTest, ClearInsideAPlainSingleFrameTurnsItIntoAContinuousRun) {
+  std::size_t mark = Mark();
+  rig.pump.At(0, [&] { BtClear_Click(e); });
+  rig.pump.At(5, [&] { BtStop_Click(e); });
+  BtStep_Click(e);
+  EXPECT_EQ(FramesSince(mark), 6u);
+  EXPECT_FALSE(s.Running);
+}
+
+TEST_F(RunLoopTest, CloseRequestIsRefusedWhileTurning) {
+  rig.pump.At(2, [&] { btexit_Click(e); });
+  rig.pump.At(4, [&] {
+    EXPECT_TRUE(s.Running);
+    BtStop_Click(e);
+  });
+  BtGo_Click(e);
+  EXPECT_EQ(rig.ui.unloadRequests, 1);
+  EXPECT_FALSE(rig.ui.closed);
+  btexit_Click(e);
+  EXPECT_TRUE(rig.ui.closed);
+}
+
+TEST_F(RunLoopTest, CloseRightAfterStopEndsTheLoopWithoutDrawing) {
+  std::size_t after = 0;
+  rig.pump.At(3, [&] {
+    BtStop_Click(e);
+    btexit_Click(e);
+    after = Mark();
+  });
+  BtGo_Click(e);
+  EXPECT_TRUE(rig.ui.closed);
+  EXPECT_EQ(Mark(), after);
+  EXPECT_EQ(e.RunDepth, 0);
+}
+
+// A Stop and a close processed inside a Clear's frame while the engine turns: Clear would give
+// Running back its old true value and the outer run would go on with no window.
+TEST_F(RunLoopTest, NoFrameRunsAfterACloseAcceptedInsideANestedFrame) {
+  std::size_t afterClose = 0;
+  rig.pump.At(2, [&] {
+    rig.pump.At(0, [&] {
+      BtStop_Click(e);
+      btexit_Click(e);
+      afterClose = rig.frm.Count("clear");
+    });
+    OpT_Click(e, 2);
+  });
+  BtGo_Click(e);
+  EXPECT_TRUE(rig.ui.closed);
+  EXPECT_FALSE(s.Running);
+  EXPECT_EQ(rig.frm.Count("clear"), afterClose);
+  EXPECT_EQ(e.RunDepth, 0);
+  // Later clicks cannot start frames either.
+  BtGo_Click(e);
+  BtStep_Click(e);
+  EXPECT_EQ(rig.frm.Count("clear"), afterClose);
+}
+
+TEST_F(RunLoopTest, NestingStopsAtItsCap) {
+  int requested = 0;
+  int deepest = 0;
+  std::function<void()> goAgain = [&] {
+    deepest = std::max(deepest, e.RunDepth);
+    if (++requested < kMaxRunDepth + 50) {
+      rig.pump.At(0, goAgain);
+      BtGo_Click(e);
+    } else {
+      BtStop_Click(e);
+    }
+  };
+  rig.pump.At(0, goAgain);
+  BtGo_Click(e);
+  EXPECT_EQ(deepest, kMaxRunDepth);
+  EXPECT_EQ(e.RunDepth, 0);
+  EXPECT_FALSE(s.Running);
+}
+
+}  // namespace
+}  // namespace caldovan
