@@ -1,0 +1,38 @@
+// The core alone: state, mechanism, gas model and captions, over a window that discards calls.
+#include <benchmark/benchmark.h>
+
+#include "model/calibration.h"
+#include "null_host.h"
+#include "render/pv_chart.h"
+
+namespace caldovan::bench {
+namespace {
+
+void BM_CoreFrame(benchmark::State& state) {
+  NullHost host;
+  Form_Activate(host.e);
+  host.e.s.Rotary = state.range(0) != 0;
+  for (auto _ : state) {
+    BtStep_Click(host.e);
+    benchmark::DoNotOptimize(host.e.s.Pm);
+  }
+}
+BENCHMARK(BM_CoreFrame)->ArgName("rotary")->Arg(1)->Arg(0);
+
+void BM_CoreClear(benchmark::State& state) {
+  NullHost host;
+  Form_Activate(host.e);
+  for (auto _ : state) BtClear_Click(host.e);
+}
+BENCHMARK(BM_CoreClear);
+
+void BM_CoreRecalibrate(benchmark::State& state) {
+  NullHost host;
+  Form_Activate(host.e);
+  int16_t i = 0;
+  for (auto _ : state) OpT_Click(host.e, static_cast<int16_t>(i++ & 3));
+}
+BENCHMARK(BM_CoreRecalibrate);
+
+}  // namespace
+}  // namespace caldovan::bench
