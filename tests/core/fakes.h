@@ -152,3 +152,52 @@ struct Rig {
 };
 
 }  // namespace caldovan::testing
+
+#include <cmath>
+#include <utility>
+
+namespace caldovan::testing {
+
+// Runs a continuous run of `frames` frames: Go, with Stop inside the last frame's wait. `each`
+// runs inside every frame's wait with the frame's number, after that frame has been drawn.
+// Nothing else may run frames meanwhile, or the numbering slips.
+inline void RunFrames(Rig& rig, int frames, const std::function<void(int)>& each) {
+  for (int i = 0; i < frames; ++i)
+    rig.pump.At(i, [&rig, &each, i, frames] {
+      each(i);
+      if (i == frames - 1) BtStop_Click(rig.e);
+    });
+  BtGo_Click(rig.e);
+}
+
+// The name of the first double field of the record that is NaN or infinite, or "" if none is.
+inline std::string FirstNonFiniteDouble(const EngineState& s) {
+  const std::pair<const char*, double> fields[] = {
+      {"FrmX0", s.FrmX0},   {"PctX0", s.PctX0},     {"CrankX", s.CrankX},
+      {"Rcrank", s.Rcrank}, {"Rpin", s.Rpin},       {"a", s.a},
+      {"b", s.b},           {"am", s.am},           {"StepDiv", s.StepDiv},
+      {"PinX", s.PinX},     {"PinY", s.PinY},       {"Pin2X", s.Pin2X},
+      {"SlideX", s.SlideX}, {"DispMin", s.DispMin}, {"DispMax", s.DispMax},
+      {"Tamb", s.Tamb},     {"Tf", s.Tf},           {"Tc", s.Tc},
+      {"Td", s.Td},         {"Patm", s.Patm},       {"Pm", s.Pm},
+      {"Pr", s.Pr},         {"Pmin", s.Pmin},       {"Pmax", s.Pmax},
+      {"PrevX", s.PrevX},   {"Ecycle", s.Ecycle},   {"Torque", s.Torque},
+  };
+  for (const auto& [name, value] : fields)
+    if (!std::isfinite(value)) return name;
+  return "";
+}
+
+}  // namespace caldovan::testing
+
+namespace caldovan::testing {
+
+// The crank step of every frame with the divisor that activation sets.
+inline constexpr double kFrameStep = kHalfTurn / 150;
+
+// A rig after the window's first activation: the engine stands still at 100 degrees, 1 litre.
+struct ActivatedRig : Rig {
+  ActivatedRig() { Form_Activate(e); }
+};
+
+}  // namespace caldovan::testing

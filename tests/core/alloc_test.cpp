@@ -1,0 +1,176 @@
+// Frames allocate nothing: every operator new of the process is counted, and the count must not
+// move between two passes of the event processing of a continuous run.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "model/calibration.h"
+#include "null_host.h"
+#include "render/pv_chart.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+void* Allocate(std::size_t n, std::size_t alignment = 0) {
+  ++allocations;
+  if (n == 0) n = 1;
+  void* p = nullptr;
+  if (alignment == 0) {
+    p = std::malloc(n);
+  } else {
+    n = (n + alignment - 1) / alignment * alignment;
+    p = std::aligned_alloc(alignment, n);
+  }
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+  return Allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return Allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return Allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace caldovan {
+namespace {
+
+using bench::NullControls;
+using bench::NullSurface;
+
+// Reads the count at the pass `first` and at the pass `last`, and stops the run there. The
+// handler given for a pass runs inside it, between the two readings.
+class CountingPump : public EventPump {
+ public:
+  void ProcessEvents() override {
+    const int pass = passes++;
+    if (pass == first) before = allocations.load();
+    if (pass > first && pass < last && handler) handler(*engine, pass);
+    if (pass == last) {
+      after = allocations.load();
+      BtStop_Click(*engine);
+    }
+    Tim_Timer(*engine);
+  }
+  Engine* engine = nullptr;
+  int passes = 0, first = 0, last = 0;
+  void (*handler)(Engine&, int) = nullptr;
+  long before = -1, after = -1;
+};
+
+struct Host {
+  Host() {
+    pump.engine = &e;
+    Form_Activate(e);
+  }
+  // A continuous run of `frames` frames after a few to settle, counting in between.
+  void Run(int frames) {
+    pump.first = pump.passes + 5;
+    pump.last = pump.first + frames;
+    BtGo_Click(e);
+  }
+  NullSurface frm{"Frm"}, pct{"Pct"}, pcc{"PcC"};
+  NullControls ui;
+  CountingPump pump;
+  Engine e{frm, pct, pcc, ui, pump};
+};
+
+TEST(Allocation, TheCountSeesAnAllocation) {
+  const long before = allocations.load();
+  int* volatile p = new int(1);
+  delete p;
+  EXPECT_EQ(allocations.load(), before + 1);
+}
+
+TEST(Allocation, ContinuousRunAllocatesNothing) {
+  Host host;
+  host.Run(3000);  // ten revolutions: wraps, energy texts, every displacer travel
+  ASSERT_GE(host.pump.before, 0);
+  EXPECT_EQ(host.pump.after, host.pump.before);
+}
+
+TEST(Allocation, CommandsDuringARunAllocateNothing) {
+  Host host;
+  host.pump.handler = [](Engine& e, int pass) {
+    switch (pass % 400) {
+      case 50:
+        OptL_Click(e);
+        break;
+      case 100:
+        BtClear_Click(e);
+        break;
+      case 150:
+        OpT_Click(e, static_cast<int16_t>(pass / 400 % 4));
+        break;
+      case 200:
+        OpV_Click(e, static_cast<int16_t>(pass / 400 % 4));
+        break;
+      case 250:
+        BtPp_Click(e);
+        break;
+      case 300:
+        BtPm_Click(e);
+        break;
+      case 350:
+        OptR_Click(e);
+        break;
+      default:
+        break;
+    }
+  };
+  host.Run(3000);
+  ASSERT_GE(host.pump.before, 0);
+  EXPECT_EQ(host.pump.after, host.pump.before);
+}
+
+}  // namespace
+}  // namespace caldovan

@@ -1,0 +1,71 @@
+// Invariants of a continuous run at every operating point and in both drive modes.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "model/calibration.h"
+
+namespace caldovan {
+namespace {
+
+using testing::ActivatedRig;
+using testing::FirstNonFiniteDouble;
+using testing::RunFrames;
+
+constexpr int kRevolution = 300;
+constexpr int kFrames = 2000;
+
+struct Sample {
+  int32_t Vt, DispX;
+  double Pm;
+};
+
+class ContinuousRun : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(ContinuousRun, HoldsItsInvariants) {
+  const auto [hotWall, membrane, rotary] = GetParam();
+  ActivatedRig rig;
+  EngineState& s = rig.e.s;
+  OpT_Click(rig.e, static_cast<int16_t>(hotWall));
+  OpV_Click(rig.e, static_cast<int16_t>(membrane));
+  if (!rotary) OptL_Click(rig.e);
+
+  std::vector<Sample> run;
+  run.reserve(kFrames);
+  int failures = 0;
+  RunFrames(rig, kFrames, [&](int i) {
+    rig.frm.calls.clear();
+    run.push_back({s.Vt, s.DispX, s.Pm});
+    if (failures > 5) return;
+    const std::string nonFinite = FirstNonFiniteDouble(s);
+    bool ok = s.Vc + s.Vf == s.Vmd && s.b == s.a && s.DispX >= s.DispMin && s.DispX <= s.DispMax &&
+              nonFinite.empty();
+    if (!ok) ++failures;
+    EXPECT_TRUE(ok) << "frame " << i << ": Vc " << s.Vc << " Vf " << s.Vf << " a " << s.a << " b "
+                    << s.b << " DispX " << s.DispX << " non-finite '" << nonFinite << "'";
+  });
+  ASSERT_EQ(run.size(), static_cast<std::size_t>(kFrames));
+
+  // From the second revolution on the state repeats every 300 frames.
+  for (int i = kRevolution; i + kRevolution < kFrames; ++i)
+    ASSERT_EQ(run[i].Vt, run[i + kRevolution].Vt) << "frame " << i;
+
+  // The highest pressure of a revolution is reached with all the air on the hot side.
+  for (int start = kRevolution; start + kRevolution <= kFrames; start += kRevolution) {
+    auto first = run.begin() + start;
+    auto highest = std::min_element(first, first + kRevolution,
+                                    [](const Sample& x, const Sample& y) { return x.Pm < y.Pm; });
+    EXPECT_EQ(highest->DispX, 1600) << "revolution from frame " << start;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperatingPoint, ContinuousRun,
+                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 4),
+                                            ::testing::Bool()));
+
+}  // namespace
+}  // namespace caldovan

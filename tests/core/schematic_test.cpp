@@ -1,0 +1,205 @@
+// The display list of one frame of the engine drawing, and the primitives it is drawn with.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "render/surface.h"
+
+namespace caldovan {
+namespace {
+
+using testing::ActivatedRig;
+using testing::kFrameStep;
+using testing::RecordingSurface;
+
+// Window coordinates: the schematic's y plus 800. One frame at a = 0 in a fresh single frame:
+// pin at (5650, 3000), slider at 3400, the panel one step back from the cold stop (1570).
+constexpr const char* kFixedTop =
+    "clear\n"
+    "line 1090 800 1800 800 #000000\n"
+    "fill 1090 800 1140 6800 #0000ff\n"
+    "fill 1800 800 1850 3000 #ff0000\n"
+    "fill 1800 2950 4300 2990 #969696\n"
+    "fill 1800 4650 4300 4610 #969696\n";
+
+constexpr const char* kFlywheel =
+    "arc 5300 3800 1300 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1301 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1302 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1303 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1304 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1305 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1306 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1307 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1308 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1309 3.86405 2.45037 #969696\n"
+    "arc 5300 3800 1310 3.86405 2.45037 #969696\n"
+    "circle 5300 3800 1000 #000000\n"
+    "circle 5300 3800 100 #000000\n";
+
+constexpr const char* kFixedBottom =
+    "fill 1200 3530 2230 3570 #00ffff\n"
+    "box 1200 3530 2230 3570 #000000\n"
+    "fill 1200 4080 2230 4030 #00ffff\n"
+    "box 1200 4080 2230 4030 #000000\n"
+    "fill 2230 4300 2270 4030 #00ffff\n"
+    "box 2230 4300 2270 4030 #000000\n"
+    "fill 2230 3300 2270 3570 #00ffff\n"
+    "box 2230 3300 2270 3570 #000000\n"
+    "fill 2230 4580 2270 4530 #00ffff\n"
+    "box 2230 4580 2270 4530 #000000\n"
+    "fill 2230 3020 2270 3070 #00ffff\n"
+    "box 2230 3020 2270 3070 #000000\n"
+    "fill 1800 4590 1850 6800 #ff0000\n"
+    "line 1850 6800 1090 6800 #000000\n";
+
+constexpr const char* kRod =
+    "circle 3400 3800 50 #000000\n"
+    "line 5650 3800 3400 3800 #000000\n";
+
+constexpr const char* kSlider =
+    "fill 3050 3020 4200 4580 #ffffff\n"
+    "box 3050 3020 4200 4580 #000000\n"
+    "fill 2400 3600 3050 4000 #ffffff\n"
+    "box 2400 3600 3050 4000 #000000\n"
+    "fill 2400 3600 2000 4000 #c8c8c8\n"
+    "box 2400 3600 2000 4000 #000000\n";
+
+constexpr const char* kDisplacer =
+    "fill 1570 4550 1770 6700 #ffffff\n"
+    "box 1570 4550 1770 6700 #000000\n"
+    "fill 2170 4300 1570 4110 #ffffff\n"
+    "box 2170 4300 1570 4110 #000000\n"
+    "fill 2170 4110 1970 4300 #c8c8c8\n"
+    "box 2170 4110 1970 4300 #000000\n"
+    "fill 1570 3050 1770 900 #ffffff\n"
+    "box 1570 3050 1770 900 #000000\n"
+    "fill 2170 3300 1570 3500 #ffffff\n"
+    "box 2170 3300 1570 3500 #000000\n"
+    "fill 2170 3500 1970 3300 #c8c8c8\n"
+    "box 2170 3500 1970 3300 #000000\n";
+
+// Eleven strokes of 78 twips from x = 4220, 1000 tall around y = 3000 (3800 in the window).
+std::string Spring() {
+  std::string out;
+  for (int i = 0; i <= 10; ++i) {
+    const int lo = 4220 + 78 * i, hi = lo + 78;
+    out += "circle " + std::to_string(lo) + " 4300 20 #000000\n";
+    out += "circle " + std::to_string(hi) + " 3300 20 #000000\n";
+    out += "line " + std::to_string(lo) + " 4300 " + std::to_string(hi) + " 3300 #000000\n";
+  }
+  return out;
+}
+
+constexpr const char* kLinearGuides =
+    "fill 5150 2950 4300 2990 #969696\n"
+    "fill 5150 4650 4300 4610 #969696\n"
+    "fill 5150 2950 5200 4610 #969696\n";
+
+class OneFrame : public ::testing::Test {
+ protected:
+  // The recorded calls of one single frame at a = 0.
+  std::size_t DrawFrameAtZero() {
+    rig.e.s.a = rig.e.s.b = -kFrameStep;
+    std::size_t mark = rig.frm.calls.size();
+    BtStep_Click(rig.e);
+    return mark;
+  }
+  ActivatedRig rig;
+};
+
+TEST_F(OneFrame, RotaryDisplayList) {
+  std::size_t mark = DrawFrameAtZero();
+  const std::string pins = "circle 5650 3800 50 #000000\ncircle 5650 3800 50 #000000\n";
+  EXPECT_EQ(rig.frm.Listing(mark), std::string(kFixedTop) + kFlywheel + kFixedBottom + pins + kRod +
+                                       kSlider + kRod + kDisplacer);
+  // 30 primitive calls, 15 of them blocks of two surface calls: 45 surface calls, 11 arcs and
+  // the clear.
+  EXPECT_EQ(rig.frm.calls.size() - mark, 57u);
+  EXPECT_EQ(rig.frm.Count("arc", mark), 11u);
+  EXPECT_EQ(rig.frm.Count("box", mark), 15u);
+}
+
+TEST_F(OneFrame, LinearDisplayList) {
+  OptL_Click(rig.e);
+  std::size_t mark = DrawFrameAtZero();
+  EXPECT_EQ(rig.frm.Listing(mark), std::string(kFixedTop) + kFixedBottom + Spring() +
+                                       kLinearGuides + kSlider + kDisplacer);
+  // 58 primitive calls (33 of them the spring), 15 blocks: 73 surface calls and the clear.
+  EXPECT_EQ(rig.frm.calls.size() - mark, 74u);
+  EXPECT_EQ(rig.frm.Count("arc", mark), 0u);
+}
+
+// --- Primitives ---------------------------------------------------------------------------------
+
+class Primitives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.FrmX0 = 0;
+    s.FrmY0 = 800;
+    s.PctX0 = 300;
+    s.PctY0 = 7000;
+  }
+  EngineState s;
+  RecordingSurface frm{"Frm"}, pct{"Pct"}, pcc{"PcC"}, other{"Frm2"};
+};
+
+TEST_F(Primitives, EachSurfaceAddsItsOrigin) {
+  DrawLine(s, frm, 1090, 0, 1800, 0, kBlack);
+  DrawCircle(s, frm, 5300, 3000, 1000, kBlack);
+  DrawLine(s, pct, 0, 0, 9000, 0, kBlack);
+  DrawLine(s, pct, 0, 0, 0, -6500, kBlack);
+  DrawLine(s, pcc, 0, 4700, 300, 4700, kBlack);
+  DrawBox(s, other, 1, 2, 3, 4, kRed);
+  EXPECT_EQ(frm.Listing(),
+            "line 1090 800 1800 800 #000000\n"
+            "circle 5300 3800 1000 #000000\n");
+  EXPECT_EQ(pct.Listing(),
+            "line 300 7000 9300 7000 #000000\n"
+            "line 300 7000 300 500 #000000\n");
+  EXPECT_EQ(pcc.Listing(), "line 0 4700 300 4700 #000000\n");
+  EXPECT_EQ(other.Listing(), "box 1 2 3 4 #0000ff\n");
+}
+
+TEST_F(Primitives, OriginIsReadAtEveryCall) {
+  DrawFilledBox(s, frm, 0, 0, 10, 10, kBlue);
+  s.FrmX0 = 0.5;
+  s.FrmY0 = 900;
+  DrawFilledBox(s, frm, 0, 0, 10, 10, kBlue);
+  EXPECT_EQ(frm.Listing(),
+            "fill 0 800 10 810 #ff0000\n"
+            "fill 0.5 900 10.5 910 #ff0000\n");
+}
+
+TEST_F(Primitives, SwappedCornersSpanTheSameRectangle) {
+  DrawFilledBox(s, frm, 1200, 3280, 2230, 3230, kYellow);
+  DrawFilledBox(s, frm, 2230, 3230, 1200, 3280, kYellow);
+  ASSERT_EQ(frm.calls.size(), 2u);
+  auto span = [](const RecordingSurface::Call& c) {
+    const auto& v = c.args;
+    return std::array{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                      std::max(v[1], v[3])};
+  };
+  EXPECT_EQ(span(frm.calls[0]), span(frm.calls[1]));
+  EXPECT_EQ(span(frm.calls[0]), (std::array<double, 4>{1200, 4030, 2230, 4080}));
+}
+
+TEST_F(Primitives, BlockIsAFillThenABlackOutline) {
+  DrawBlock(s, frm, 1, 2, 3, 4, kYellow);
+  EXPECT_EQ(frm.Listing(),
+            "fill 1 802 3 804 #00ffff\n"
+            "box 1 802 3 804 #000000\n");
+}
+
+TEST(GreyLevel, IsTheSameLevelInEveryComponent) {
+  EXPECT_EQ(GreyLevel(150), 9868950);
+  EXPECT_EQ(GreyLevel(200), 13158600);
+  EXPECT_EQ(GreyLevel(0), kBlack);
+  EXPECT_EQ(GreyLevel(255), kWhite);
+}
+
+}  // namespace
+}  // namespace caldovan

@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Drives the real program under its own Xvfb, as a person would, and reads its window back.
+
+Every probed position is computed from the window's layout in twips (15 twips per pixel at
+scale 1), never copied from a screenshot. Exits non-zero on the first failed check.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel"
+TWIPS_PER_PIXEL = 15.0
+
+# Where the pictures sit in the window, in twips.
+FRM_ORIGIN = (0, 800)         # schematic
+PCT_LEFT_TOP = (8400, 360)    # PV chart box in the window
+PCT_ORIGIN = (300, 7000)      # chart axes' crossing inside the box
+CHART = (PCT_LEFT_TOP[0] + PCT_ORIGIN[0], PCT_LEFT_TOP[1] + PCT_ORIGIN[1])
+
+RED, BLUE, GREEN = (255, 0, 0), (0, 0, 255), (0, 255, 0)
+BLACK, RIM_GREY, CAL_GREY = (0, 0, 0), (150, 150, 150), (170, 170, 170)
+
+KG, TF, VMD = 5000, 323.0, 10000
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print("ok:", what)
+
+
+def run(*args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+
+
+class Screen:
+    def __init__(self, width, height):
+        self.display = None
+        for n in range(91, 191):
+            if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+                self.display = f":{n}"
+                break
+        if not self.display:
+            raise Failure("no free X display number")
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ, DISPLAY=self.display)
+        for _ in range(100):
+            if subprocess.run(["xdotool", "getmouselocation"], env=self.env,
+                              capture_output=True).returncode == 0:
+                return
+            time.sleep(0.05)
+        raise Failure("Xvfb did not start")
+
+    def close(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+class Window:
+    def __init__(self, screen, program, scale, workdir):
+        self.screen, self.scale, self.workdir = screen, scale, workdir
+        env = dict(screen.env, QT_SCALE_FACTOR=str(scale), LC_ALL="C.UTF-8")
+        env.pop("QT_QPA_PLATFORM", None)
+        self.proc = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL)
+        self.wid = None
+        for _ in range(200):
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE],
+                                 env=screen.env, capture_output=True, text=True).stdout.split()
+            if out:
+                self.wid = out[0]
+                break
+            if self.proc.poll() is not None:
+                raise Failure(f"the program ended with status {self.proc.returncode}")
+            time.sleep(0.05)
+        if not self.wid:
+            raise Failure("no window appeared")
+        time.sleep(1.0)  # activation runs its frames
+        self.shots = 0
+
+    def xdo(self, *args):
+        return run("xdotool", *args, env=self.screen.env)
+
+    def exists(self):
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE],
+                           env=self.screen.env, capture_output=True, text=True)
+        return bool(r.stdout.split())
+
+    def size(self):
+        geometry = {}
+        for line in self.xdo("getwindowgeometry", "--shell", self.wid).splitlines():
+            k, _, v = line.partition("=")
+            geometry[k] = int(v)
+        return geometry["WIDTH"], geometry["HEIGHT"]
+
+    def px(self, tx, ty):
+        return (int(tx / TWIPS_PER_PIXEL * self.scale), int(ty / TWIPS_PER_PIXEL * self.scale))
+
+    def click_control(self, left, top, width, height):
+        x, y = self.px(left + width / 2, top + height / 2)
+        self.xdo("mousemove", "--window", self.wid, str(x), str(y), "click", "1")
+
+    def grab(self):
+        self.shots += 1
+        png = os.path.join(self.workdir, f"shot{self.shots}.png")
+        run("import", "-window", self.wid, png, env=self.screen.env)
+        w, h = map(int, run("identify", "-format", "%w %h", png).split())
+        raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
+                             capture_output=True).stdout
+        return Image(w, h, raw, png)
+
+
+class Image:
+    def __init__(self, w, h, raw, path):
+        self.w, self.h, self.raw, self.path = w, h, raw, path
+
+    def at(self, x, y):
+        if not (0 <= x < self.w and 0 <= y < self.h):
+            return None
+        i = 3 * (y * self.w + x)
+        return tuple(self.raw[i:i + 3])
+
+    def find(self, colour, x0, y0, x1, y1):
+        for y in range(max(0, y0), min(self.h, y1 + 1)):
+            for x in range(max(0, x0), min(self.w, x1 + 1)):
+                if self.at(x, y) == colour:
+                    return True
+        return False
+
+    def near(self, colour, x, y, r):
+        return self.find(colour, x - r, y - r, x + r, y + r)
+
+    def region(self, x0, y0, x1, y1):
+        return bytes(b for y in range(y0, y1) for b in self.raw[3 * (y * self.w + x0):3 * (y * self.w + x1)])
+
+    def count(self, colour, x0, y0, x1, y1):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.at(x, y) == colour)
+
+
+def chart_pressure(tc, vc, vf, vd):
+    td = (TF + tc) / 2
+    n = ((tc * TF) * td) * (-24 * KG)
+    s = ((tc * vf) * td + (TF * vc) * td) + (TF * vd) * tc
+    return n / s
+
+
+def calibration(tc, vmm):
+    vd = vmm / 2 + VMD / 10
+    pmin = chart_pressure(tc, 0, VMD, vd)
+    pmax = chart_pressure(tc, VMD, 0, vd)
+    c = (vmm / 2 + VMD * 1.1) / 2
+    r = (((tc - TF) * VMD) / (2 * tc)) / 2
+    return pmin, pmax, (pmin + pmax) / 2, c, r
+
+
+def chart_point(w, x, y):
+    """Pixel of a chart point (twips from the axes' crossing)."""
+    return w.px(CHART[0] + x, CHART[1] + y)
+
+
+# Controls, window twips: left, top, width, height.
+GO = (13080, 0, 615, 375)
+STOP = (15240, 0, 615, 375)
+EXIT = (15960, 0, 615, 375)
+FRM1 = (PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120)
+FRM2 = (PCT_LEFT_TOP[0] + 5640, PCT_LEFT_TOP[1] + 120)
+OPT_150 = (FRM1[0] + 1440, FRM1[1] + 240, 735, 375)
+OPV_3L = (FRM2[0] + 1440, FRM2[1] + 240, 735, 375)
+CLEAR = (PCT_LEFT_TOP[0] + 1800, PCT_LEFT_TOP[1] + 360, 615, 375)
+
+
+def initial_probes(w):
+    s = w.scale
+    width, height = w.size()
+    check((width, height) == (1219 * s, 532 * s), f"client area {width} x {height} at scale {s}")
+    img = w.grab()
+    fy = FRM_ORIGIN[1]
+    check(img.at(*w.px(1115, fy + 3000)) == RED, "hot wall is red")
+    check(img.at(*w.px(1825, fy + 1100)) == BLUE, "cold wall, upper part, is blue")
+    check(img.at(*w.px(1825, fy + 5000)) == BLUE, "cold wall, lower part, is blue")
+    for y in (fy + 2350, fy + 3650):
+        colour = img.at(*w.px(1825, y))
+        check(colour not in (BLUE, BLACK), f"cold wall is open at y {y} ({colour})")
+    # Rim: radius 1300 to 1310 around the crank centre; at 0 and 90 degrees.
+    cx, cy = 5300, 3000 + fy
+    for x, y in ((cx + 1305, cy), (cx, cy - 1305)):
+        check(img.near(RIM_GREY, *w.px(x, y), 2 * s), f"flywheel rim at ({x}, {y})")
+    check(img.near(BLACK, *chart_point(w, 1300, 0), s), "volume axis")
+    check(img.near(BLACK, *chart_point(w, 0, -2000), s), "pressure axis")
+    _, _, patm, _, _ = calibration(373, 1000)
+    check(img.at(*chart_point(w, 250, patm / 20)) == GREEN, "green calibration square")
+    check(img.near(RED, *chart_point(w, 8000, -12 * KG * 473 / 8000), 2 * s), "473 K isotherm")
+    check(img.near(BLUE, *chart_point(w, 7000, -12 * KG * 323 / 7000), 2 * s), "323 K isotherm")
+    # The volume cursor rides on the volume axis between 11 and 12 litres.
+    x0, y0 = chart_point(w, 5500 - 100, -30)
+    x1, y1 = chart_point(w, 6000 + 100, 30)
+    check(img.find(RED, x0, y0, x1, y1), "red cursor dot on the volume axis")
+    for name, (l, t, bw, bh) in (("Go", GO), ("Stop", STOP), ("X", EXIT)):
+        x0, y0 = w.px(l, t)
+        x1, y1 = w.px(l + bw, t + bh)
+        dark = any(sum(img.at(x, y)) < 200 for y in range(y0 + 3 * s, y1 - 3 * s)
+                   for x in range(x0 + 3 * s, x1 - 3 * s))
+        check(dark, f"button {name} shows its caption")
+    return img
+
+
+def schematic_box(w):
+    x0, y0 = w.px(1000, FRM_ORIGIN[1])
+    x1, y1 = w.px(6700, FRM_ORIGIN[1] + 6000)
+    return x0, y0, x1, y1
+
+
+def chart_box(w):
+    x0, y0 = chart_point(w, 30, -6450)
+    x1, y1 = chart_point(w, 8450, -30)
+    return x0, y0, x1, y1
+
+
+def grey_column(img, w, x, top, bottom):
+    px, _ = chart_point(w, x, 0)
+    _, y0 = chart_point(w, 0, top)
+    _, y1 = chart_point(w, 0, bottom)
+    hits = sum(1 for y in range(y0, y1) if img.near(CAL_GREY, px, y, 1))
+    return hits > (y1 - y0) // 2
+
+
+def scenario(w, send_close):
+    initial_probes(w)
+
+    w.click_control(*GO)
+    time.sleep(0.5)
+    a = w.grab()
+    time.sleep(0.5)
+    b = w.grab()
+    check(a.region(*schematic_box(w)) != b.region(*schematic_box(w)), "the engine turns after Go")
+    check(b.count(BLACK, *chart_box(w)) > a.count(BLACK, *chart_box(w)), "the PV trace grows")
+
+    w.click_control(*STOP)
+    time.sleep(0.3)
+    c = w.grab()
+    time.sleep(0.3)
+    d = w.grab()
+    check(c.region(*schematic_box(w)) == d.region(*schematic_box(w)), "Stop halts the engine")
+
+    w.click_control(*OPT_150)
+    time.sleep(0.5)
+    img = w.grab()
+    pmin, pmax, _, cc, r = calibration(423, 1000)
+    check(grey_column(img, w, cc - r, -5800, -200) and grey_column(img, w, cc + r, -5800, -200),
+          "\"150°\" draws the grey volume lines")
+    check(img.near(CAL_GREY, *chart_point(w, 7000, pmin), 1), "grey line at the lowest pressure")
+    check(img.near(CAL_GREY, *chart_point(w, 7000, pmax), 1), "grey line at the highest pressure")
+
+    w.click_control(*OPV_3L)
+    time.sleep(0.5)
+    img = w.grab()
+    _, _, _, cc3, r3 = calibration(423, 3000)
+    check(grey_column(img, w, cc3 - r3, -5800, -200) and grey_column(img, w, cc3 + r3, -5800, -200),
+          "\"3 litri\" redraws the grey volume lines for 3 litres")
+    check(not grey_column(img, w, cc - r, -5800, -200), "the 1-litre lines are gone")
+
+    w.click_control(*CLEAR)
+    time.sleep(0.5)
+    img = w.grab()
+    check(not grey_column(img, w, cc3 - r3, -5800, -200), "Clear erases the grey lines")
+
+    w.click_control(*GO)
+    time.sleep(0.3)
+    run(send_close, w.wid, env=w.screen.env)
+    time.sleep(0.5)
+    check(w.proc.poll() is None and w.exists(), "a close request while turning is refused")
+    a = w.grab()
+    time.sleep(0.3)
+    b = w.grab()
+    check(a.region(*schematic_box(w)) != b.region(*schematic_box(w)), "the engine keeps turning")
+
+    w.click_control(*STOP)
+    time.sleep(0.3)
+    w.click_control(*EXIT)
+    try:
+        status = w.proc.wait(timeout=2)
+    except subprocess.TimeoutExpired:
+        raise Failure("X did not end the program within two seconds")
+    check(status == 0, f"the program exits with status 0 after X (got {status})")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--send-close", required=True)
+    ap.add_argument("--scale", type=int, default=1)
+    ap.add_argument("--out", default=None)
+    args = ap.parse_args()
+    workdir = args.out or tempfile.mkdtemp()
+    os.makedirs(workdir, exist_ok=True)
+    screen = Screen(1300 * args.scale, 600 * args.scale)
+    w = None
+    try:
+        w = Window(screen, args.program, args.scale, workdir)
+        if args.scale == 1:
+            scenario(w, args.send_close)
+        else:
+            initial_probes(w)
+    except Failure as f:
+        print("FAILED:", f, f"(screenshots in {workdir})")
+        return 1
+    finally:
+        if w and w.proc.poll() is None:
+            w.proc.kill()
+            w.proc.wait()
+        screen.close()
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
