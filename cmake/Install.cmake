@@ -1,0 +1,40 @@
+# Installing like any desktop program (binary, menu entry, icons, AppStream metadata) and
+# packing the same files as a Debian package with `cpack -G DEB`.
+set(CALDOVAN_APP_ID org.example.CaldovanEngine)
+set(CALDOVAN_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
+
+if(TARGET caldovan-engine)
+  install(TARGETS caldovan-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+endif()
+install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
+install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/caldovan-engine
+        RENAME copyright COMPONENT runtime)
+install(DIRECTORY ${CALDOVAN_DATA_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        COMPONENT runtime)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME caldovan-engine)
+set(CPACK_PACKAGE_VENDOR "The Caldovan Engine developers")
+set(CPACK_PACKAGE_CONTACT "The Caldovan Engine developers <caldovan-engine@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://example.org/caldovan-engine/)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "An animated displacer-type hot-air engine, heated by the sun, with its pressure-volume \
+cycle drawn live beside it. The hot-wall temperature and the membrane volume can be changed \
+while the engine turns. The program is in Italian.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# Qt and the C++ runtime come from the binary; the window's faces are loaded from fonts-wine.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wine)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.cache/" "/build[^/]*/")
+
+include(CPack)

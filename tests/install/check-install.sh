@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Checks of the installed program, one per sub-command:
+#   stage BUILD STAGE CMAKE   install BUILD into STAGE/usr, as a distribution would (DESTDIR)
+#   desktop STAGE             the desktop entry is valid and points at what was installed
+#   metainfo STAGE            the AppStream metadata is valid and matches the desktop entry
+#   icons STAGE               every hicolor PNG has the size its folder says
+#   run STAGE                 the staged program opens its window under a private Xvfb
+#   deb BUILD OUT CPACK STAGE the Debian package holds the staged files and the right Depends
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+need() {
+  command -v "$1" >/dev/null || fail "$1 is missing (Debian package $2)"
+}
+
+# The one desktop entry installed; its name is the application id.
+app_id() {
+  local entries=("$1"/usr/share/applications/*.desktop)
+  if [ ${#entries[@]} -ne 1 ] || [ ! -f "${entries[0]}" ]; then
+    fail "expected one desktop entry in $1"
+  fi
+  basename "${entries[0]}" .desktop
+}
+
+entry_value() {  # FILE KEY: the value of KEY in the [Desktop Entry] group
+  sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$2" | head -n 1
+}
+
+png_size() {  # the width and height from the IHDR chunk
+  local b
+  read -r -a b < <(od -An -v -tu1 -j16 -N8 "$1")
+  [ ${#b[@]} -eq 8 ] || return 1
+  echo "$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]))x$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))"
+}
+
+is_png() {
+  [ "$(od -An -tx1 -N8 "$1" | tr -d ' \n')" = 89504e470d0a1a0a ]
+}
+
+stage() {
+  local build=$1 dest=$2 cmake=$3
+  rm -rf "$dest"
+  DESTDIR=$dest "$cmake" --install "$build" --prefix /usr --component runtime >/dev/null
+  [ -x "$dest/usr/bin/caldovan-engine" ] || fail "the program was not installed to /usr/bin"
+  [ -z "$(find "$dest" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files installed outside /usr"
+}
+
+desktop() {
+  local dest=$1 id file out
+  need desktop-file-validate desktop-file-utils
+  id=$(app_id "$dest")
+  file=$dest/usr/share/applications/$id.desktop
+  out=$(desktop-file-validate --no-hints "$file" 2>&1) || fail "desktop-file-validate: $out"
+  [ -z "$out" ] || fail "desktop-file-validate warns: $out"
+
+  local exec icon
+  exec=$(entry_value Exec "$file")
+  [ -x "$dest/usr/bin/${exec%% *}" ] || fail "Exec=$exec is not an installed program"
+  icon=$(entry_value Icon "$file")
+  [ "$icon" = "$id" ] || fail "Icon=$icon, expected the application id $id"
+  for key in 'Name\[it\]' 'Comment\[it\]'; do
+    [ -n "$(entry_value "$key" "$file")" ] || fail "no ${key//\\/} in $file"
+  done
+}
+
+metainfo() {
+  local dest=$1 id file out
+  need appstreamcli appstream
+  id=$(app_id "$dest")
+  file=$dest/usr/share/metainfo/$id.metainfo.xml
+  [ -f "$file" ] || fail "no metainfo for $id"
+  out=$(appstreamcli validate --no-net "$file" 2>&1) || fail "appstreamcli validate: $out"
+  ! grep -qE '^[EW]:' <<<"$out" || fail "appstreamcli validate: $out"
+  # The tree check ties the metadata to the installed desktop entry (launchable, icon).
+  out=$(appstreamcli validate-tree --no-net "$dest/usr" 2>&1) || fail "appstreamcli validate-tree: $out"
+  ! grep -qE '^[EW]:' <<<"$out" || fail "appstreamcli validate-tree: $out"
+
+  grep -q "<id>$id</id>" "$file" || fail "metainfo <id> is not $id"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$file" ||
+    fail "metainfo does not launch $id.desktop"
+}
+
+icons() {
+  local dest=$1 id dir size file
+  id=$(app_id "$dest")
+  dir=$dest/usr/share/icons/hicolor
+  for size in 16 22 24 32 48 64 128 256; do
+    file=$dir/${size}x$size/apps/$id.png
+    [ -f "$file" ] || fail "no ${size}x$size icon"
+  done
+  for file in "$dir"/*x*/apps/*.png; do
+    size=$(basename "$(dirname "$(dirname "$file")")")
+    is_png "$file" || fail "$file is not a PNG"
+    [ "$(png_size "$file")" = "$size" ] || fail "$file is $(png_size "$file"), not $size"
+  done
+  file=$dir/scalable/apps/$id.svg
+  grep -qs '<svg' "$file" || fail "no scalable icon"
+}
+
+# Set by run, read by its exit trap.
+tmp='' xvfb='' program=''
+
+# shellcheck disable=SC2317  # runs from the trap
+cleanup() {
+  local pid
+  for pid in $program $xvfb; do
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  [ -z "$tmp" ] || rm -rf "$tmp"
+}
+
+run() {
+  local dest=$1 display=''
+  need Xvfb xvfb
+  need xdotool xdotool
+  trap cleanup EXIT
+  trap 'exit 1' INT TERM
+  tmp=$(mktemp -d "$(dirname "$dest")/run.XXXXXX")
+
+  # -displayfd: the server takes the first free display itself and writes its number when ready.
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$tmp/display" </dev/null \
+    >"$tmp/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 200); do
+    display=$(head -n 1 "$tmp/display")
+    [ -n "$display" ] && break
+    kill -0 $xvfb 2>/dev/null || fail "Xvfb exited: $(cat "$tmp/xvfb.log")"
+    sleep 0.1
+  done
+  [ -n "$display" ] || fail "Xvfb did not start"
+  export DISPLAY=:$display
+
+  mkdir -m 700 "$tmp/runtime"
+  XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb "$dest/usr/bin/caldovan-engine" </dev/null \
+    >"$tmp/program.log" 2>&1 &
+  program=$!
+  for _ in $(seq 300); do
+    if xdotool search --onlyvisible --name "Solar Caldovan Engine" >/dev/null 2>&1; then
+      echo "window up on $DISPLAY"
+      return 0
+    fi
+    kill -0 $program 2>/dev/null || fail "the program exited: $(cat "$tmp/program.log")"
+    sleep 0.1
+  done
+  fail "no window after 30 s: $(cat "$tmp/program.log")"
+}
+
+deb() {
+  local build=$1 out=$2 cpack=$3 dest=$4
+  need dpkg-deb dpkg
+  need dpkg-shlibdeps dpkg-dev
+  rm -rf "$out"
+  mkdir -p "$out"
+  "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$out/cpack.log")"
+  local debs=("$out"/*.deb)
+  if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one .deb in $out"
+  fi
+  local pkg=${debs[0]}
+
+  [ "$(dpkg-deb -f "$pkg" Package)" = caldovan-engine ] || fail "wrong package name"
+  [ "$(dpkg-deb -f "$pkg" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
+  local depends
+  depends=$(dpkg-deb -f "$pkg" Depends)
+  for p in libqt6widgets6 fonts-wine; do
+    grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+  done
+
+  # The package holds exactly what a plain install puts under /usr.
+  dpkg-deb -c "$pkg" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$out/deb.list"
+  (cd "$dest" && find . ! -type d | sed 's|^\./|/|' | sort) >"$out/stage.list"
+  diff -u "$out/stage.list" "$out/deb.list" >&2 || fail "the package and the install differ"
+  echo "$(basename "$pkg"): Depends: $depends"
+}
+
+cmd=${1:?sub-command}
+shift
+case $cmd in
+  stage | desktop | metainfo | icons | run | deb) "$cmd" "$@" ;;
+  *) fail "unknown sub-command $cmd" ;;
+esac
