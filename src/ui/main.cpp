@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "ui/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // Lives until exec() returns: a run may still be on the stack when the window closes.
+  caldovan::MainWindow window;
+  window.show();
+  return QApplication::exec();
+}

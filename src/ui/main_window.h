@@ -1,0 +1,62 @@
+// The program's one window: its controls, its three drawing surfaces, its timer and the engine.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "model/engine.h"
+#include "ui/layout.h"
+#include "ui/qt_surface.h"
+
+class QAbstractButton;
+
+namespace caldovan {
+
+inline constexpr size_t kCtlCount = static_cast<size_t>(Ctl::Sp1) + 1;
+
+class MainWindow final : public QWidget, public Controls, public EventPump {
+ public:
+  MainWindow();
+
+  Engine& Core() { return engine_; }
+  QtSurface& FrmSurface() { return frm_; }
+
+  void SetCaption(Ctl control, std::string_view text) override;
+  void SetForeColour(Ctl control, Colour colour) override;
+  void SetVisible(Ctl control, bool visible) override;
+  bool IsVisible(Ctl control) const override;
+  void SetLeft(Ctl control, float left) override;
+  void SetTop(Ctl control, float top) override;
+  void SetBounds(Ctl control, int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void MarkOption(OptionGroup group, int index) override;
+  void RequestUnload() override;
+
+  // Shows what was drawn, then handles events, waiting for the first one.
+  void ProcessEvents() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  static constexpr int kOptionsPerGroup = 4;
+
+  // Runs a handler, then shows what it drew: drawing outside a run's wait is flushed here.
+  void Run(auto handler);
+  void FlushSurfaces();
+  QWidget& Widget(Ctl control) const { return *controls_[static_cast<size_t>(control)]; }
+
+  Layout layout_;  // first: the surfaces and the engine below live in its widgets
+  QtSurface frm_;
+  QtSurface& pct_;
+  QtSurface& pcc_;
+  Engine engine_;
+  std::array<QWidget*, kCtlCount> controls_{};
+  std::array<std::array<QAbstractButton*, kOptionsPerGroup>, 2> options_{};
+  QTimer tim_;
+  bool activationPosted_ = false;
+};
+
+}  // namespace caldovan

@@ -1,0 +1,73 @@
+// The window's life cycle with real clicks: activation on the first show, Go and Stop, closing.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/main_window.h"
+
+namespace caldovan {
+namespace {
+
+class ShownWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.Core().Activated; }));
+  }
+
+  QAbstractButton& Button(const char* name) { return *window.findChild<QAbstractButton*>(name); }
+
+  MainWindow window;
+  const EngineState& s = window.Core().s;
+};
+
+TEST_F(ShownWindow, ActivationChoosesTheStartOptionsAndStandsStill) {
+  EXPECT_TRUE(Button("OpV(0)").isChecked());
+  EXPECT_TRUE(Button("OpT(1)").isChecked());
+  EXPECT_FALSE(Button("OptR").isChecked());
+  EXPECT_FALSE(Button("OptL").isChecked());
+  EXPECT_EQ(s.Tc, 373);
+  EXPECT_FALSE(s.Running);
+  EXPECT_TRUE(Button("btexit").isVisible());
+  QWidget* report = window.findChild<QWidget*>("Tx1");
+  EXPECT_EQ(report->geometry(), QRect(0, 0, 567, 480));
+  EXPECT_TRUE(report->isHidden());
+}
+
+TEST_F(ShownWindow, GoTurnsUntilStopAndCloseIsRefusedMeanwhile) {
+  double startAngle = s.a;
+  bool turning = false;
+  bool exitShown = true;
+  bool closed = true;
+  // Go returns only when its run ends, so Stop is armed first.
+  QTimer::singleShot(200, Qt::PreciseTimer, &window, [&] {
+    turning = s.Running;
+    exitShown = Button("btexit").isVisible();
+    closed = window.close();
+    QTest::mouseClick(&Button("BtStop"), Qt::LeftButton);
+  });
+  QTest::mouseClick(&Button("BtGo"), Qt::LeftButton);
+
+  EXPECT_TRUE(turning);
+  EXPECT_FALSE(exitShown);
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(s.Running);
+  EXPECT_NE(s.a, startAngle);
+  EXPECT_TRUE(Button("btexit").isVisible());
+  EXPECT_TRUE(window.isVisible());
+
+  EXPECT_TRUE(window.close());
+  EXPECT_TRUE(window.Core().Unloaded);
+}
+
+TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
+  QTest::mouseClick(&Button("OpT(3)"), Qt::LeftButton);
+  EXPECT_EQ(s.Tc, 473);
+  EXPECT_TRUE(Button("OpT(3)").isChecked());
+  EXPECT_FALSE(Button("OpT(1)").isChecked());
+}
+
+}  // namespace
+}  // namespace caldovan
