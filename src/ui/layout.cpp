@@ -102,20 +102,12 @@ constexpr ControlSpec kLayout[] = {
 // Pixel sizes of the fonts by FontId: 8.25, 8.25, 9.75, 13.5 and 18 points at 96 dots per inch.
 constexpr std::array<int, 5> kFontPixels = {11, 11, 13, 18, 24};
 
-constexpr std::array<const char*, 2> kFaceFiles = {"/usr/share/wine/fonts/tahoma.ttf",
-                                                   "/usr/share/wine/fonts/tahomabd.ttf"};
-constexpr const char* kFallbackFace = "Liberation Sans";
+// A real bold with Arial's metrics stands in for the classic bitmap sans serif. Wine's scalable
+// Tahoma fits a little more text but its bold is hardly heavier than its regular face.
+constexpr const char* kFace = "Liberation Sans";
 
 QString FontFace() {
-  static const QString face = [] {
-    QString family;
-    for (const char* file : kFaceFiles) {
-      int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-      if (id >= 0 && family.isEmpty()) family = QFontDatabase::applicationFontFamilies(id).value(0);
-    }
-    return family.isEmpty() ? QString::fromLatin1(kFallbackFace) : family;
-  }();
-  return face;
+  return QString::fromLatin1(kFace);
 }
 
 QString FromView(std::string_view text) {
@@ -213,6 +205,9 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       if (c.kind == BorderedLabel) {
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setLineWidth(1);
+        // A framed label indents its text on its aligned sides; these are one line high, so
+        // centre the line instead of pushing it down.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       }
       ApplyColours(*label, c);
       return label;

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -139,15 +140,26 @@ bool MainWindow::IsVisible(Ctl control) const {
   return !Widget(control).isHidden();
 }
 
+namespace {
+
+// Shapes may be sent far off their picture (the torque has no bound); Qt's geometry arithmetic
+// must stay inside int, and anything this far out is clipped all the same.
+int32_t ShapePixels(float twips) {
+  constexpr int32_t kFarOff = 1 << 20;
+  return std::clamp(TwipsToPixels(twips), -kFarOff, kFarOff);
+}
+
+}  // namespace
+
 void MainWindow::SetLeft(Ctl control, float left) {
   QWidget& w = Widget(control);
-  QPoint to(TwipsToPixels(left), w.y());
+  QPoint to(ShapePixels(left), w.y());
   if (to != w.pos()) w.move(to);
 }
 
 void MainWindow::SetTop(Ctl control, float top) {
   QWidget& w = Widget(control);
-  QPoint to(w.x(), TwipsToPixels(top));
+  QPoint to(w.x(), ShapePixels(top));
   if (to != w.pos()) w.move(to);
 }
 

@@ -173,7 +173,11 @@ QRect TextRoom(const QWidget& w) {
     int indent = label->indent();
     if (indent < 0 && label->frameWidth() > 0)
       indent = label->fontMetrics().horizontalAdvance('x') / 2;
-    return room.adjusted(std::max(indent, 0), 0, 0, 0);
+    indent = std::max(indent, 0);
+    Qt::Alignment align = label->alignment();
+    return room.adjusted(align & Qt::AlignLeft ? indent : 0, align & Qt::AlignTop ? indent : 0,
+                         align & Qt::AlignRight ? -indent : 0,
+                         align & Qt::AlignBottom ? -indent : 0);
   }
   if (auto* button = qobject_cast<const QAbstractButton*>(&w)) {
     QStyleOptionButton option;
@@ -205,7 +209,16 @@ TEST_F(WindowLayout, EveryVisibleCaptionFits) {
     }
     QRect room = TextRoom(*w);
     EXPECT_LE(metrics.horizontalAdvance(caption), room.width()) << caption.toStdString();
-    EXPECT_LE(metrics.height(), room.height()) << caption.toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      // The glyphs' ink must lie inside the room, where the label's alignment puts the line.
+      int lineTop =
+          label->alignment() & Qt::AlignVCenter ? (room.height() - metrics.height()) / 2 : 0;
+      QRect ink = metrics.tightBoundingRect(caption).translated(0, lineTop + metrics.ascent());
+      EXPECT_GE(ink.top(), 0) << caption.toStdString();
+      EXPECT_LT(ink.bottom(), room.height()) << caption.toStdString();
+    } else {
+      EXPECT_LE(metrics.height(), room.height()) << caption.toStdString();
+    }
   }
 }
 
