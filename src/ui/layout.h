@@ -16,6 +16,8 @@ namespace caldovan {
 
 inline constexpr std::string_view kWindowTitle =
     "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel";
+// The window is the engine's drawing area; assistive tools name it so.
+inline constexpr std::string_view kFrmAccessibleName = "Schema del motore";
 inline constexpr int32_t kClientWidth = 18285;  // twips
 inline constexpr int32_t kClientHeight = 7980;
 
@@ -54,6 +56,7 @@ struct ControlSpec {
   std::string_view container;        // empty: the window's client area
   int32_t left, top, width, height;  // twips, relative to the container
   std::string_view caption;
+  std::string_view accessibleName;  // empty: the caption names the control
   bool shown;
   FontId font;
   Back back;

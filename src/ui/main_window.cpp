@@ -45,8 +45,6 @@ struct OptionClick {
 
 constexpr OptionClick kOptionClicks[] = {{"OpT", &OpT_Click}, {"OpV", &OpV_Click}};
 
-constexpr std::chrono::milliseconds kTickInterval{10};
-
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;  // no system menu, no buttons
 

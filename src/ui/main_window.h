@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 
 #include "model/engine.h"
 #include "ui/layout.h"
@@ -13,6 +14,9 @@ class QAbstractButton;
 
 namespace caldovan {
 
+// The period of the timer `Tim`, which paces the frames.
+inline constexpr std::chrono::milliseconds kTickInterval{10};
+
 inline constexpr size_t kCtlCount = static_cast<size_t>(Ctl::Sp1) + 1;
 
 class MainWindow final : public QWidget, public Controls, public EventPump {
@@ -21,6 +25,8 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
 
   Engine& Core() { return engine_; }
   QtSurface& FrmSurface() { return frm_; }
+  QtSurface& PctSurface() { return pct_; }
+  QtSurface& PccSurface() { return pcc_; }
 
   void SetCaption(Ctl control, std::string_view text) override;
   void SetForeColour(Ctl control, Colour colour) override;
@@ -34,6 +40,8 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
 
   // Shows what was drawn, then handles events, waiting for the first one.
   void ProcessEvents() override;
+  // Hands what the surfaces drew since the last flush to their widgets for repainting.
+  void FlushSurfaces();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,7 +53,6 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
 
   // Runs a handler, then shows what it drew: drawing outside a run's wait is flushed here.
   void Run(auto handler);
-  void FlushSurfaces();
   QWidget& Widget(Ctl control) const { return *controls_[static_cast<size_t>(control)]; }
 
   Layout layout_;  // first: the surfaces and the engine below live in its widgets

@@ -1,11 +1,12 @@
 #include "ui/qt_surface.h"
 
 #include <QPaintEvent>
-#include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "model/rounding.h"
@@ -16,23 +17,59 @@ namespace {
 // Qt measures arcs in sixteenths of a degree.
 constexpr double kSixteenthsPerRadian = 180.0 * 16.0 / std::numbers::pi;
 
-// A painter whose coordinates are the image's own pixels, with the one-pixel solid pen.
-class DevicePainter {
- public:
-  DevicePainter(QImage& image, Colour colour) : painter_(&image) {
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    qreal ratio = image.devicePixelRatio();
-    painter_.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    QPen pen(ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    pen.setCosmetic(true);
-    painter_.setPen(pen);
-    painter_.setBrush(Qt::NoBrush);
-  }
-  QPainter* operator->() { return &painter_; }
+// Device pixels on a side of the squares in which the image is compared with what is shown.
+constexpr int kTile = 32;
 
- private:
-  QPainter painter_;
-};
+// The calls kept while cleared tiles wait to be settled: a frame of the schematic makes about 60,
+// the chart with its isotherms about 500. Past this the tiles are settled at once.
+constexpr size_t kMaxCalls = 4096;
+
+// Outlines kept with their pixels: the window has three to five large ones.
+constexpr size_t kMaxShapes = 16;
+
+int TileCount(int pixels) {
+  return (pixels + kTile - 1) / kTile;
+}
+
+// A well-mixed 64-bit step (splitmix64): digests of different call sequences collide with a
+// chance of about 2^-64.
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15u;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  return x ^ (x >> 31);
+}
+
+// Fills a rectangle of device pixels, both corners included, clipped to the image.
+void Fill(QImage& image, QRect box, QRgb pixel) {
+  box &= image.rect();
+  if (box.isEmpty()) return;
+  uchar* bits = image.bits();
+  qsizetype stride = image.bytesPerLine();
+  auto* first = reinterpret_cast<QRgb*>(bits + box.top() * stride) + box.left();
+  size_t count = static_cast<size_t>(box.width());
+  std::fill_n(first, count, pixel);
+  // Narrow ones, the walls and the outlines' sides, pixel by pixel; wide ones row by row.
+  constexpr size_t kNarrow = 8;
+  for (int y = box.top() + 1; y <= box.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(bits + y * stride) + box.left();
+    if (count <= kNarrow) {
+      std::fill_n(row, count, pixel);
+    } else {
+      std::memcpy(row, first, count * sizeof(QRgb));
+    }
+  }
+}
+
+void Copy(const QImage& from, QImage& to, QRect box) {
+  qsizetype stride = from.bytesPerLine();
+  size_t bytes = static_cast<size_t>(box.width()) * sizeof(QRgb);
+  const uchar* source = from.constBits() + box.left() * qsizetype{sizeof(QRgb)};
+  uchar* target = to.bits() + box.left() * qsizetype{sizeof(QRgb)};
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    std::memcpy(target + y * stride, source + y * stride, bytes);
+  }
+}
 
 }  // namespace
 
@@ -46,10 +83,18 @@ QtSurface::QtSurface(std::string_view name, QWidget& host, QPalette::ColorRole b
       host_(host),
       background_(background),
       ratio_(host.devicePixelRatioF()),
-      image_(RoundToInt32(logicalSize.width() * ratio_),
-             RoundToInt32(logicalSize.height() * ratio_), QImage::Format_RGB32) {
+      // Up to whole device pixels: at a fractional ratio the widget's last pixel is covered too.
+      image_(RoundToInt32(std::ceil(logicalSize.width() * ratio_)),
+             RoundToInt32(std::ceil(logicalSize.height() * ratio_)), QImage::Format_RGB32),
+      tilesX_(TileCount(image_.width())),
+      tilesY_(TileCount(image_.height())),
+      tiles_(static_cast<size_t>(tilesX_) * static_cast<size_t>(tilesY_)) {
   image_.setDevicePixelRatio(ratio_);
   image_.fill(host_.palette().color(background_));
+  shown_ = image_.copy();
+  scratch_ = image_.copy();
+  calls_.reserve(kMaxCalls);
+  shapes_.reserve(kMaxShapes);
 }
 
 QPoint QtSurface::ToDevice(double x, double y) const {
@@ -62,54 +107,54 @@ int32_t QtSurface::ToDevice(double length) const {
   return std::clamp(RoundToInt32(length * ratio_ / kTwipsPerPixel), -kLimit, kLimit);
 }
 
-void QtSurface::Touch(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, image_.width() - 1);
-  bottom = std::min(bottom, image_.height() - 1);
-  if (left > right || top > bottom) return;
-  // Logical pixels that cover every touched device pixel.
-  QRect logical(
-      QPoint(RoundToInt32(std::floor(left / ratio_)), RoundToInt32(std::floor(top / ratio_))),
-      QPoint(RoundToInt32(std::ceil((right + 1) / ratio_)) - 1,
-             RoundToInt32(std::ceil((bottom + 1) / ratio_)) - 1));
-  dirty_ += logical;
-  inked_ += logical;
-  // A trace that accumulates over many frames would make the region ever more intricate.
-  constexpr int kMaxInkedRects = 64;
-  if (inked_.rectCount() > kMaxInkedRects) inked_ = inked_.boundingRect();
-}
-
 void QtSurface::Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) {
   QPoint p1 = ToDevice(x1, y1);
   QPoint p2 = ToDevice(x2, y2);
-  int32_t left = std::min(p1.x(), p2.x());
-  int32_t right = std::max(p1.x(), p2.x());
-  int32_t top = std::min(p1.y(), p2.y());
-  int32_t bottom = std::max(p1.y(), p2.y());
-  DevicePainter painter(image_, colour);
+  QRect box(QPoint(std::min(p1.x(), p2.x()), std::min(p1.y(), p2.y())),
+            QPoint(std::max(p1.x(), p2.x()), std::max(p1.y(), p2.y())));
+  Call call;
+  call.colour = colour;
+  // A pixel of margin round a pen's pixels; a fill stays inside its corners.
+  call.reach = box.adjusted(-1, -1, 1, 1);
   switch (mode) {
     case LineMode::Plain:
-      painter->drawLine(p1, p2);
+      call.kind = Call::Kind::Line;
+      call.v[0] = p1.x();
+      call.v[1] = p1.y();
+      call.v[2] = p2.x();
+      call.v[3] = p2.y();
       break;
     case LineMode::Box:
-      painter->drawPolygon(QPolygon(
-          {QPoint(left, top), QPoint(right, top), QPoint(right, bottom), QPoint(left, bottom)}));
-      break;
     case LineMode::FilledBox:
-      // Both corners included, so the fill covers the outline's pixels too.
-      painter->fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), ToQColor(colour));
+      call.kind = mode == LineMode::Box ? Call::Kind::Box : Call::Kind::FilledBox;
+      call.v[0] = box.left();
+      call.v[1] = box.top();
+      call.v[2] = box.right();
+      call.v[3] = box.bottom();
+      if (mode == LineMode::FilledBox) call.reach = box;
       break;
   }
-  Touch(left, top, right, bottom);
+  Draw(call);
+}
+
+QtSurface::Call QtSurface::Round(Call::Kind kind, QPoint centre, int32_t radius, Colour colour,
+                                 int32_t from, int32_t span) {
+  Call call;
+  call.kind = kind;
+  call.v[0] = centre.x();
+  call.v[1] = centre.y();
+  call.v[2] = radius;
+  call.v[3] = from;
+  call.v[4] = span;
+  call.colour = colour;
+  call.reach = QRect(centre, centre).adjusted(-radius - 1, -radius - 1, radius + 1, radius + 1);
+  return call;
 }
 
 void QtSurface::Circle(double x, double y, double r, Colour colour) {
   QPoint c = ToDevice(x, y);
   int32_t radius = std::abs(ToDevice(r));
-  DevicePainter painter(image_, colour);
-  painter->drawEllipse(c, radius, radius);
-  Touch(c.x() - radius, c.y() - radius, c.x() + radius, c.y() + radius);
+  Draw(Round(Call::Kind::Circle, c, radius, colour, 0, 0));
 }
 
 void QtSurface::Arc(double x, double y, double r, Colour colour, double start, double end) {
@@ -119,32 +164,300 @@ void QtSurface::Arc(double x, double y, double r, Colour colour, double start, d
   // Counter-clockwise from start to end: an end below the start goes the long way round.
   double sweep = std::fmod(end - start, kTurn);
   if (sweep < 0) sweep += kTurn;
-  DevicePainter painter(image_, colour);
-  painter->drawArc(QRect(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius),
-                   RoundToInt32(start * kSixteenthsPerRadian),
-                   RoundToInt32(sweep * kSixteenthsPerRadian));
-  Touch(c.x() - radius, c.y() - radius, c.x() + radius, c.y() + radius);
+  Draw(Round(Call::Kind::Arc, c, radius, colour, RoundToInt32(start * kSixteenthsPerRadian),
+             RoundToInt32(sweep * kSixteenthsPerRadian)));
+}
+
+void QtSurface::Draw(Call call) {
+  // The rim's concentric arcs fall on the same pixels when their radii round alike.
+  if (call == last_) return;
+  last_ = call;
+  if (!anyStale_) Render(call, image_, painter_, penColour_);
+  call.tiles = TilesUnder(call.reach);
+  const QRect& under = call.tiles;
+  if (under.isEmpty()) return;
+  uint64_t digest =
+      Mix(static_cast<uint64_t>(call.kind) << 32 | static_cast<uint32_t>(call.colour));
+  for (int32_t v : call.v) digest = Mix(digest ^ static_cast<uint32_t>(v));
+  for (int ty = under.top(); ty <= under.bottom(); ++ty) {
+    for (int tx = under.left(); tx <= under.right(); ++tx) {
+      if (!Reaches(call, tx, ty)) continue;
+      Tile& tile = TileAt(tx, ty);
+      tile.drawn = Mix(tile.drawn ^ digest);
+      tile.inked = true;
+      tile.dirty = true;
+    }
+  }
+  if (!anyStale_) return;
+  calls_.push_back(call);
+  if (calls_.size() == kMaxCalls) Settle();
+}
+
+const std::vector<QRect>* QtSurface::Outline(const Call& call) {
+  // The flywheel's circle and its rim: drawn every frame at the same place, and Qt strokes a large
+  // outline slowly. Small ones are quicker drawn than looked up.
+  constexpr int32_t kMinRadius = 16;
+  if (call.kind != Call::Kind::Circle && call.kind != Call::Kind::Arc) return nullptr;
+  if (call.v[2] < kMinRadius) return nullptr;
+  for (const Shape& shape : shapes_) {
+    if (std::equal(std::begin(call.v), std::end(call.v), std::begin(shape.call.v)) &&
+        shape.call.kind == call.kind) {
+      return &shape.rows;
+    }
+  }
+  if (shapes_.size() == kMaxShapes) return nullptr;
+  // Drawn in white on black on an image of the same size, so that Qt clips it alike.
+  constexpr QRgb kOff = 0xFF000000;
+  constexpr QRgb kOn = 0xFFFFFFFF;
+  if (mask_.isNull()) {
+    mask_ = QImage(image_.size(), QImage::Format_RGB32);
+    mask_.setDevicePixelRatio(ratio_);
+    mask_.fill(kOff);
+  }
+  {
+    QPainter painter;
+    Colour penColour = -1;
+    Call drawn = call;
+    drawn.colour = kWhite;
+    Render(drawn, mask_, painter, penColour, false);
+  }
+  Shape shape{call, {}};
+  QRect box = call.reach & mask_.rect();
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(mask_.scanLine(y));
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (row[x] != kOn) continue;
+      int end = x;
+      while (end + 1 <= box.right() && row[end + 1] == kOn) ++end;
+      shape.rows.emplace_back(QPoint(x, y), QPoint(end, y));
+      x = end;
+    }
+  }
+  Fill(mask_, box, kOff);
+  shapes_.push_back(std::move(shape));
+  return &shapes_.back().rows;
+}
+
+void QtSurface::Render(const Call& call, QImage& target, QPainter& painter, Colour& penColour,
+                       bool kept, bool redoOnly) {
+  // Fills are ours, and exact however they are cut: when drawing again, only the tiles that need
+  // it.
+  auto fill = [&](const QRect& box, QRgb pixel) {
+    if (!redoOnly) {
+      Fill(target, box, pixel);
+      return;
+    }
+    QRect under = TilesUnder(box);
+    for (int ty = under.top(); ty <= under.bottom(); ++ty) {
+      for (int tx = under.left(); tx <= under.right(); ++tx) {
+        if (TileAt(tx, ty).redo) Fill(target, box & TilePixels(tx, ty), pixel);
+      }
+    }
+  };
+  auto pen = [&]() -> QPainter& {
+    if (!painter.isActive()) {
+      painter.begin(&target);
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      // The image's own pixels as coordinates.
+      painter.setWorldTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
+      painter.setBrush(Qt::NoBrush);
+      penColour = -1;
+    }
+    if (call.colour != penColour) {
+      QPen pen(ToQColor(call.colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+      pen.setCosmetic(true);
+      painter.setPen(pen);
+      penColour = call.colour;
+    }
+    return painter;
+  };
+  const int32_t* v = call.v;
+  const QRgb pixel = ToQColor(call.colour).rgb();
+  const QRect box(QPoint(v[0], v[1]), QPoint(v[2], v[3]));
+  switch (call.kind) {
+    case Call::Kind::None:
+      break;
+    case Call::Kind::Line:
+      pen().drawLine(QPoint(v[0], v[1]), QPoint(v[2], v[3]));
+      break;
+    case Call::Kind::Box:
+      if (target.rect().contains(box) && box.topLeft() != box.bottomRight()) {
+        // Within the image Qt's one-pixel outline is exactly the rectangle's edge pixels; clipped
+        // or reduced to a point it is not, and Qt draws it.
+        fill(QRect(box.topLeft(), box.topRight()), pixel);
+        fill(QRect(box.bottomLeft(), box.bottomRight()), pixel);
+        fill(QRect(box.topLeft(), box.bottomLeft()), pixel);
+        fill(QRect(box.topRight(), box.bottomRight()), pixel);
+      } else {
+        pen().drawPolygon(
+            QPolygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}));
+      }
+      break;
+    case Call::Kind::FilledBox:
+      // Both corners included, so the fill covers the outline's pixels too.
+      fill(box, pixel);
+      break;
+    case Call::Kind::Circle:
+    case Call::Kind::Arc:
+      if (const std::vector<QRect>* rows = kept ? Outline(call) : nullptr) {
+        for (const QRect& row : *rows) fill(row, pixel);
+      } else if (call.kind == Call::Kind::Circle) {
+        pen().drawEllipse(QPoint(v[0], v[1]), v[2], v[2]);
+      } else {
+        pen().drawArc(QRect(v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]), v[3], v[4]);
+      }
+      break;
+  }
+}
+
+void QtSurface::EndBurst() const {
+  if (painter_.isActive()) painter_.end();
+}
+
+QRect QtSurface::TilesUnder(const QRect& pixels) const {
+  QRect clipped = pixels & image_.rect();
+  if (clipped.isEmpty()) return {};
+  return {QPoint(clipped.left() / kTile, clipped.top() / kTile),
+          QPoint(clipped.right() / kTile, clipped.bottom() / kTile)};
+}
+
+bool QtSurface::Reaches(const Call& call, int tx, int ty) const {
+  if (call.kind != Call::Kind::Circle && call.kind != Call::Kind::Arc) return true;
+  // An outline of a circle, or of an arc of it, keeps within two pixels of its radius.
+  QRect tile = TilePixels(tx, ty);
+  int64_t cx = call.v[0];
+  int64_t cy = call.v[1];
+  int64_t r = call.v[2];
+  int64_t nearX = std::max({int64_t{tile.left()} - cx, int64_t{0}, cx - tile.right()});
+  int64_t nearY = std::max({int64_t{tile.top()} - cy, int64_t{0}, cy - tile.bottom()});
+  int64_t farX = std::max(std::abs(cx - tile.left()), std::abs(cx - tile.right()));
+  int64_t farY = std::max(std::abs(cy - tile.top()), std::abs(cy - tile.bottom()));
+  int64_t outer = r + 2;
+  int64_t inner = std::max(r - 2, int64_t{0});
+  return nearX * nearX + nearY * nearY <= outer * outer &&
+         farX * farX + farY * farY >= inner * inner;
+}
+
+QRect QtSurface::TilePixels(int tx, int ty) const {
+  return QRect(tx * kTile, ty * kTile, kTile, kTile) & image_.rect();
 }
 
 void QtSurface::Clear() {
-  // Only what was drawn since the last clear can differ from the background.
-  QPainter painter(&image_);
-  const QColor back = host_.palette().color(background_);
-  for (const QRect& r : inked_) painter.fillRect(r, back);
-  dirty_ += inked_;
-  inked_ = QRegion();
+  EndBurst();
+  Settle();
+  // Nothing is drawn until the tiles are settled: a tile that the calls since the clear reach as
+  // the calls before it did keeps its pixels, and only the others are drawn again.
+  for (Tile& tile : tiles_) {
+    tile.prior = tile.drawn;
+    tile.drawn = 0;
+    tile.dirty = tile.dirty || tile.inked;
+    tile.inked = false;
+    tile.stale = true;
+  }
+  anyStale_ = true;
+  last_ = {};
+}
+
+void QtSurface::Settle() {
+  if (!anyStale_) return;
+  anyStale_ = false;
+  bool redo = false;
+  for (Tile& tile : tiles_) {
+    if (!tile.stale) continue;
+    tile.stale = false;
+    tile.redo = tile.drawn != tile.prior;
+    redo = redo || tile.redo;
+  }
+  if (redo) {
+    // The tiles that came out differently, drawn afresh on the background with every kept call
+    // that reaches them, whole and unclipped, as the image would have had them.
+    const QRgb back = host_.palette().color(background_).rgb();
+    for (int ty = 0; ty < tilesY_; ++ty) {
+      for (int tx = 0; tx < tilesX_; ++tx) {
+        if (TileAt(tx, ty).redo) Fill(scratch_, TilePixels(tx, ty), back);
+      }
+    }
+    QPainter painter;
+    Colour penColour = -1;
+    for (const Call& call : calls_) {
+      const QRect& under = call.tiles;
+      bool reaches = false;
+      for (int ty = under.top(); ty <= under.bottom() && !reaches; ++ty) {
+        for (int tx = under.left(); tx <= under.right() && !reaches; ++tx) {
+          reaches = TileAt(tx, ty).redo && Reaches(call, tx, ty);
+        }
+      }
+      if (reaches) Render(call, scratch_, painter, penColour, true, true);
+    }
+    if (painter.isActive()) painter.end();
+    for (int ty = 0; ty < tilesY_; ++ty) {
+      for (int tx = 0; tx < tilesX_; ++tx) {
+        Tile& tile = TileAt(tx, ty);
+        if (!tile.redo) continue;
+        tile.redo = false;
+        Copy(scratch_, image_, TilePixels(tx, ty));
+      }
+    }
+  }
+  calls_.clear();
+}
+
+QRect QtSurface::Sync(int tx, int ty) {
+  QRect tile = TilePixels(tx, ty);
+  size_t bytes = static_cast<size_t>(tile.width()) * sizeof(QRgb);
+  const uchar* nowBits = image_.constBits();
+  uchar* shownBits = shown_.bits();
+  qsizetype stride = image_.bytesPerLine();
+  QRect changed;
+  for (int y = tile.top(); y <= tile.bottom(); ++y) {
+    const auto* now = reinterpret_cast<const QRgb*>(nowBits + y * stride) + tile.left();
+    auto* shown = reinterpret_cast<QRgb*>(shownBits + y * stride) + tile.left();
+    if (std::memcmp(now, shown, bytes) == 0) continue;
+    int first = 0;
+    while (now[first] == shown[first]) ++first;
+    int last = tile.width() - 1;
+    while (now[last] == shown[last]) --last;
+    changed |= QRect(tile.left() + first, y, last - first + 1, 1);
+    std::memcpy(shown, now, bytes);
+  }
+  return changed;
 }
 
 void QtSurface::Flush() {
-  if (dirty_.isEmpty()) return;
-  host_.update(dirty_);
-  dirty_ = QRegion();
+  EndBurst();
+  Settle();
+  QRegion changed;
+  for (int ty = 0; ty < tilesY_; ++ty) {
+    for (int tx = 0; tx < tilesX_; ++tx) {
+      Tile& tile = TileAt(tx, ty);
+      if (!tile.dirty) continue;
+      tile.dirty = false;
+      if (tile.drawn == tile.shown) continue;
+      tile.shown = tile.drawn;
+      QRect d = Sync(tx, ty);
+      if (d.isEmpty()) continue;
+      // Logical pixels that cover every changed device pixel.
+      changed += QRect(QPoint(RoundToInt32(std::floor(d.left() / ratio_)),
+                              RoundToInt32(std::floor(d.top() / ratio_))),
+                       QPoint(RoundToInt32(std::ceil((d.right() + 1) / ratio_)) - 1,
+                              RoundToInt32(std::ceil((d.bottom() + 1) / ratio_)) - 1));
+    }
+  }
+  if (!changed.isEmpty()) host_.update(changed);
+}
+
+// Settling only finishes drawing what was asked for: seen from outside, the image is the same.
+const QImage& QtSurface::Image() const {
+  EndBurst();
+  const_cast<QtSurface*>(this)->Settle();
+  return image_;
 }
 
 void QtSurface::Paint(QPainter& painter, const QRegion& region) const {
+  const QImage& image = Image();
   for (const QRect& r : region) {
     QRectF source(r.x() * ratio_, r.y() * ratio_, r.width() * ratio_, r.height() * ratio_);
-    painter.drawImage(QRectF(r), image_, source);
+    painter.drawImage(QRectF(r), image, source);
   }
 }
 

@@ -4,15 +4,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
-#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "render/surface.h"
-
-class QPainter;
 
 namespace caldovan {
 
@@ -25,6 +24,9 @@ inline QColor ToQColor(Colour c) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+// After a clear, drawing waits until the image is next looked at (a flush, a paint): a tile that
+// the new calls reach just as the old ones did keeps its pixels, the others are drawn afresh from
+// the background. Only the pixels that then differ from what the host shows are handed to it.
 class QtSurface final : public Surface {
  public:
   // `host` shows the image over `logicalSize` and receives the update requests; `background` is
@@ -38,26 +40,88 @@ class QtSurface final : public Surface {
   void Arc(double x, double y, double r, Colour colour, double start, double end) override;
   void Clear() override;
 
-  // Asks the host to repaint what changed since the last flush.
+  // Asks the host to repaint the pixels that differ from what it was last asked to show.
   void Flush();
   // Copies the image within `region` (logical pixels of the host) pixel for pixel.
   void Paint(QPainter& painter, const QRegion& region) const;
 
-  const QImage& Image() const { return image_; }
+  const QImage& Image() const;
 
  private:
+  // A drawing call in device pixels, with the box of device pixels it may change (both corners
+  // included). The same call twice in a row changes nothing the second time.
+  struct Call {
+    enum class Kind : uint8_t { None, Line, Box, FilledBox, Circle, Arc } kind = Kind::None;
+    int32_t v[6] = {};
+    Colour colour = 0;
+    QRect reach;
+    QRect tiles;  // the tiles under `reach`, as set when drawn
+    bool operator==(const Call&) const = default;
+  };
+
+  // A square of the image. Its pixels follow from the calls that reached it since the last clear,
+  // in their order: where two such sequences are the same, so are the pixels.
+  struct Tile {
+    uint64_t drawn = 0;  // digest of the calls that reached it since the last clear
+    uint64_t prior = 0;  // while stale: the digest that its pixels were drawn by before the clear
+    uint64_t shown = 0;  // the digest of its pixels in `shown_`
+    bool inked = false;  // drawn on since the last clear
+    bool stale = false;  // cleared, not yet drawn again: it still holds the pixels of `prior`
+    bool dirty = false;  // may differ from `shown_`
+    bool redo = false;   // being drawn again from the background
+  };
+
   QPoint ToDevice(double x, double y) const;
   int32_t ToDevice(double length) const;
-  // Grows the changed area by a rectangle of device pixels, both corners included.
-  void Touch(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // A circle, or an arc of it from `from` over `span` sixteenths of a degree.
+  static Call Round(Call::Kind kind, QPoint centre, int32_t radius, Colour colour, int32_t from,
+                    int32_t span);
+  void Draw(Call call);
+  // Draws one call onto `target` with `painter`, begun on it if not active yet; large outlines
+  // from their kept pixels unless `kept` is false; with `redoOnly`, the pixels that are ours to
+  // fill only within the tiles being drawn again.
+  void Render(const Call& call, QImage& target, QPainter& painter, Colour& penColour,
+              bool kept = true, bool redoOnly = false);
+  // The pixels of a large circle or arc as Qt draws it, kept from the first time: rows of pixels,
+  // each a rectangle one pixel high. Null for a call that is not kept.
+  const std::vector<QRect>* Outline(const Call& call);
+  void EndBurst() const;
+  // Brings every stale tile to what the calls since the clear make of the background, drawing
+  // again those that these calls reach otherwise than the ones before the clear did.
+  void Settle();
+  Tile& TileAt(int tx, int ty) {
+    return tiles_[static_cast<size_t>(ty) * static_cast<size_t>(tilesX_) + static_cast<size_t>(tx)];
+  }
+  // The tiles that a box of device pixels lies on, clipped to the image; empty when outside.
+  QRect TilesUnder(const QRect& pixels) const;
+  QRect TilePixels(int tx, int ty) const;
+  // Whether the call may change a pixel of the tile.
+  bool Reaches(const Call& call, int tx, int ty) const;
+  // The pixels of one tile that differ from `shown_`, copied there; empty when none do.
+  QRect Sync(int tx, int ty);
 
   std::string_view name_;
   QWidget& host_;
   QPalette::ColorRole background_;
   qreal ratio_;
   QImage image_;
-  QRegion dirty_;  // changed and not yet handed to the host
-  QRegion inked_;  // drawn on since the last clear: all that a clear can change
+  QImage shown_;    // the image as the host was last asked to show it
+  QImage scratch_;  // where stale tiles that came out differently are drawn again
+  QImage mask_;     // where an outline is drawn once to find its pixels
+  struct Shape {
+    Call call;
+    std::vector<QRect> rows;
+  };
+  std::vector<Shape> shapes_;
+  mutable QPainter painter_;
+  Colour penColour_ = -1;
+  Call last_;
+  int tilesX_;
+  int tilesY_;
+  std::vector<Tile> tiles_;
+  // The calls since the last clear, kept undrawn while tiles are stale; reserved at start.
+  std::vector<Call> calls_;
+  bool anyStale_ = false;
 };
 
 // A picture box: a child widget that shows its own surface under its children.

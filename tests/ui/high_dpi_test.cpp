@@ -1,0 +1,90 @@
+// The window on displays with more device pixels than logical ones (the ctest entries run this at
+// QT_SCALE_FACTOR 1, 1.5 and 2): the drawing surfaces keep their images at the device pixel
+// ratio, and the lines that the program draws show one device pixel wide on the screen.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <cmath>
+#include <vector>
+
+#include "model/rounding.h"
+#include "ui/main_window.h"
+
+namespace caldovan {
+namespace {
+
+struct Shown {
+  const char* name;
+  QWidget* widget;
+  const QtSurface* surface;
+};
+
+std::vector<Shown> Surfaces(MainWindow& window) {
+  std::vector<Shown> shown{{"Frm", &window, &window.FrmSurface()}};
+  for (const char* name : {"Pct", "PcC"}) {
+    auto* view = window.findChild<SurfaceView*>(name);
+    shown.push_back({name, view, &view->Surface()});
+  }
+  return shown;
+}
+
+// Each image covers every device pixel of its widget, one image pixel to one device pixel.
+TEST(HighDpi, SurfaceImagesAreAtTheDevicePixelRatio) {
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const Shown& s : Surfaces(window)) {
+    SCOPED_TRACE(s.name);
+    const qreal ratio = s.widget->devicePixelRatioF();
+    const QImage& image = s.surface->Image();
+    EXPECT_EQ(image.devicePixelRatio(), ratio);
+    const QSize logical = s.widget->size();
+    EXPECT_EQ(image.width(), RoundToInt32(std::ceil(logical.width() * ratio)));
+    EXPECT_EQ(image.height(), RoundToInt32(std::ceil(logical.height() * ratio)));
+  }
+}
+
+bool IsBlack(const QImage& image, int x, int y) {
+  return image.pixelColor(x, y) == QColor(Qt::black);
+}
+
+// The rows (or columns) within `reach` of `at` where a line across `along` shows black.
+std::vector<int> InkAcross(const QImage& image, int along, int at, int reach, bool rows) {
+  std::vector<int> ink;
+  for (int i = at - reach; i <= at + reach; ++i)
+    if (rows ? IsBlack(image, along, i) : IsBlack(image, i, along)) ink.push_back(i);
+  return ink;
+}
+
+// The PV chart's axes, drawn by the program at activation, grabbed from the window as a screen
+// would show them: each exactly one device pixel wide, where the chart's scale puts it.
+TEST(HighDpi, TheChartsAxesShowOneDevicePixelWide) {
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Core().Activated; }));
+  const EngineState& s = window.Core().s;
+  QWidget* pct = window.findChild<QWidget*>("Pct");
+  const QImage shown = window.grab().toImage();
+  const qreal ratio = shown.devicePixelRatio();
+  ASSERT_EQ(ratio, window.devicePixelRatioF());
+  // Device pixel on the grab of a point in twips on the chart's picture.
+  auto device = [&](double twips, int pctOffset) {
+    return RoundToInt32(twips * ratio / kTwipsPerPixel) + RoundToInt32(pctOffset * ratio);
+  };
+  const int reach = RoundToInt32(4 * ratio);
+
+  // The volume axis, between two ticks and away from every curve, label and cursor.
+  const int axisRow = device(s.PctY0, pct->y());
+  const int column = device(s.PctX0 + 7250, pct->x());
+  EXPECT_EQ(InkAcross(shown, column, axisRow, reach, true), std::vector<int>{axisRow});
+
+  // The pressure axis, halfway between two ticks above the calibration square.
+  const double step = -s.Patm / 10;
+  const int row = device(s.PctY0 - 5.5 * step, pct->y());
+  const int axisColumn = device(s.PctX0, pct->x());
+  EXPECT_EQ(InkAcross(shown, row, axisColumn, reach, false), std::vector<int>{axisColumn});
+}
+
+}  // namespace
+}  // namespace caldovan
