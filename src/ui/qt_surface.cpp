@@ -27,6 +27,9 @@ constexpr size_t kMaxCalls = 4096;
 // Outlines kept with their pixels: the window has three to five large ones.
 constexpr size_t kMaxShapes = 16;
 
+// Starts the digest of a tile that a fill covers whole.
+constexpr uint64_t kCovered = 0xC0FFEE0000000000u;
+
 int TileCount(int pixels) {
   return (pixels + kTile - 1) / kTile;
 }
@@ -95,6 +98,10 @@ QtSurface::QtSurface(std::string_view name, QWidget& host, QPalette::ColorRole b
   scratch_ = image_.copy();
   calls_.reserve(kMaxCalls);
   shapes_.reserve(kMaxShapes);
+  inked_.reserve(tiles_.size());
+  cleared_.reserve(tiles_.size());
+  dirty_.reserve(tiles_.size());
+  redo_.reserve(tiles_.size());
 }
 
 QPoint QtSurface::ToDevice(double x, double y) const {
@@ -182,10 +189,20 @@ void QtSurface::Draw(Call call) {
   for (int ty = under.top(); ty <= under.bottom(); ++ty) {
     for (int tx = under.left(); tx <= under.right(); ++tx) {
       if (!Reaches(call, tx, ty)) continue;
-      Tile& tile = TileAt(tx, ty);
-      tile.drawn = Mix(tile.drawn ^ digest);
-      tile.inked = true;
-      tile.dirty = true;
+      int i = ty * tilesX_ + tx;
+      Tile& tile = tiles_[static_cast<size_t>(i)];
+      // A fill over the whole tile leaves one colour whatever was there, wherever the fill began:
+      // the slider block moves every frame, its inside stays white.
+      if (call.kind == Call::Kind::FilledBox && call.reach.contains(TilePixels(tx, ty))) {
+        tile.drawn = Mix(kCovered ^ static_cast<uint32_t>(call.colour));
+      } else {
+        tile.drawn = Mix(tile.drawn ^ digest);
+      }
+      if (!tile.inked) {
+        tile.inked = true;
+        inked_.push_back(i);
+      }
+      MarkDirty(i);
     }
   }
   if (!anyStale_) return;
@@ -300,13 +317,34 @@ void QtSurface::Render(const Call& call, QImage& target, QPainter& painter, Colo
     case Call::Kind::Circle:
     case Call::Kind::Arc:
       if (const std::vector<QRect>* rows = kept ? Outline(call) : nullptr) {
-        for (const QRect& row : *rows) fill(row, pixel);
+        FillRows(target, *rows, pixel, redoOnly);
       } else if (call.kind == Call::Kind::Circle) {
         pen().drawEllipse(QPoint(v[0], v[1]), v[2], v[2]);
       } else {
         pen().drawArc(QRect(v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]), v[3], v[4]);
       }
       break;
+  }
+}
+
+void QtSurface::FillRows(QImage& target, const std::vector<QRect>& rows, QRgb pixel,
+                         bool redoOnly) {
+  uchar* bits = target.bits();
+  qsizetype stride = target.bytesPerLine();
+  for (const QRect& row : rows) {
+    // Kept within the image when found.
+    auto* line = reinterpret_cast<QRgb*>(bits + row.top() * stride);
+    if (!redoOnly) {
+      std::fill(line + row.left(), line + row.right() + 1, pixel);
+      continue;
+    }
+    int ty = row.top() / kTile;
+    for (int tx = row.left() / kTile; tx <= row.right() / kTile; ++tx) {
+      if (!TileAt(tx, ty).redo) continue;
+      int from = std::max(row.left(), tx * kTile);
+      int to = std::min(row.right(), tx * kTile + kTile - 1);
+      std::fill(line + from, line + to + 1, pixel);
+    }
   }
 }
 
@@ -322,38 +360,84 @@ QRect QtSurface::TilesUnder(const QRect& pixels) const {
 }
 
 bool QtSurface::Reaches(const Call& call, int tx, int ty) const {
-  if (call.kind != Call::Kind::Circle && call.kind != Call::Kind::Arc) return true;
-  // An outline of a circle, or of an arc of it, keeps within two pixels of its radius.
-  QRect tile = TilePixels(tx, ty);
-  int64_t cx = call.v[0];
-  int64_t cy = call.v[1];
-  int64_t r = call.v[2];
-  int64_t nearX = std::max({int64_t{tile.left()} - cx, int64_t{0}, cx - tile.right()});
-  int64_t nearY = std::max({int64_t{tile.top()} - cy, int64_t{0}, cy - tile.bottom()});
-  int64_t farX = std::max(std::abs(cx - tile.left()), std::abs(cx - tile.right()));
-  int64_t farY = std::max(std::abs(cy - tile.top()), std::abs(cy - tile.bottom()));
-  int64_t outer = r + 2;
-  int64_t inner = std::max(r - 2, int64_t{0});
-  return nearX * nearX + nearY * nearY <= outer * outer &&
-         farX * farX + farY * farY >= inner * inner;
+  const QRect tile = TilePixels(tx, ty);
+  const int32_t* v = call.v;
+  switch (call.kind) {
+    case Call::Kind::Box: {
+      // Only its four sides, a pixel of margin round each.
+      const QRect near = tile.adjusted(-1, -1, 1, 1);
+      auto crosses = [&](QPoint from, QPoint to) { return near.intersects(QRect(from, to)); };
+      return crosses({v[0], v[1]}, {v[2], v[1]}) || crosses({v[0], v[3]}, {v[2], v[3]}) ||
+             crosses({v[0], v[1]}, {v[0], v[3]}) || crosses({v[2], v[1]}, {v[2], v[3]});
+    }
+    case Call::Kind::Line: {
+      // The segment cut down to the tile with a pixel of margin (Liang-Barsky): a slanting rod
+      // crosses few of the tiles under its box.
+      double x0 = v[0], y0 = v[1];
+      double dx = v[2] - x0, dy = v[3] - y0;
+      double enter = 0, leave = 1;
+      auto clip = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        double r = q / p;
+        if (p < 0) {
+          enter = std::max(enter, r);
+        } else {
+          leave = std::min(leave, r);
+        }
+        return enter <= leave;
+      };
+      return clip(-dx, x0 - (tile.left() - 1)) && clip(dx, tile.right() + 1 - x0) &&
+             clip(-dy, y0 - (tile.top() - 1)) && clip(dy, tile.bottom() + 1 - y0);
+    }
+    case Call::Kind::Circle:
+    case Call::Kind::Arc: {
+      // An outline of a circle, or of an arc of it, keeps within two pixels of its radius.
+      int64_t cx = v[0];
+      int64_t cy = v[1];
+      int64_t r = v[2];
+      int64_t nearX = std::max({int64_t{tile.left()} - cx, int64_t{0}, cx - tile.right()});
+      int64_t nearY = std::max({int64_t{tile.top()} - cy, int64_t{0}, cy - tile.bottom()});
+      int64_t farX = std::max(std::abs(cx - tile.left()), std::abs(cx - tile.right()));
+      int64_t farY = std::max(std::abs(cy - tile.top()), std::abs(cy - tile.bottom()));
+      int64_t outer = r + 2;
+      int64_t inner = std::max(r - 2, int64_t{0});
+      return nearX * nearX + nearY * nearY <= outer * outer &&
+             farX * farX + farY * farY >= inner * inner;
+    }
+    case Call::Kind::None:
+    case Call::Kind::FilledBox:
+      break;
+  }
+  return true;
 }
 
 QRect QtSurface::TilePixels(int tx, int ty) const {
   return QRect(tx * kTile, ty * kTile, kTile, kTile) & image_.rect();
 }
 
+void QtSurface::MarkDirty(int i) {
+  Tile& tile = tiles_[static_cast<size_t>(i)];
+  if (tile.dirty) return;
+  tile.dirty = true;
+  dirty_.push_back(i);
+}
+
 void QtSurface::Clear() {
   EndBurst();
   Settle();
   // Nothing is drawn until the tiles are settled: a tile that the calls since the clear reach as
-  // the calls before it did keeps its pixels, and only the others are drawn again.
-  for (Tile& tile : tiles_) {
+  // the calls before it did keeps its pixels, and only the others are drawn again. A tile that
+  // no call reached since the last clear holds the background already.
+  for (int i : inked_) {
+    Tile& tile = tiles_[static_cast<size_t>(i)];
     tile.prior = tile.drawn;
     tile.drawn = 0;
-    tile.dirty = tile.dirty || tile.inked;
     tile.inked = false;
     tile.stale = true;
+    MarkDirty(i);
   }
+  cleared_.swap(inked_);
+  inked_.clear();
   anyStale_ = true;
   last_ = {};
 }
@@ -361,22 +445,30 @@ void QtSurface::Clear() {
 void QtSurface::Settle() {
   if (!anyStale_) return;
   anyStale_ = false;
-  bool redo = false;
-  for (Tile& tile : tiles_) {
-    if (!tile.stale) continue;
-    tile.stale = false;
-    tile.redo = tile.drawn != tile.prior;
-    redo = redo || tile.redo;
+  // The tiles cleared, and those reached since: a tile that was not cleared held the background.
+  redo_.clear();
+  for (const std::vector<int>* list : {&cleared_, &inked_}) {
+    for (int i : *list) {
+      Tile& tile = tiles_[static_cast<size_t>(i)];
+      if (tile.settled) continue;
+      tile.settled = true;
+      if (tile.drawn == (tile.stale ? tile.prior : 0)) continue;
+      tile.redo = true;
+      redo_.push_back(i);
+    }
   }
-  if (redo) {
+  for (const std::vector<int>* list : {&cleared_, &inked_}) {
+    for (int i : *list) {
+      tiles_[static_cast<size_t>(i)].settled = false;
+      tiles_[static_cast<size_t>(i)].stale = false;
+    }
+  }
+  cleared_.clear();
+  if (!redo_.empty()) {
     // The tiles that came out differently, drawn afresh on the background with every kept call
     // that reaches them, whole and unclipped, as the image would have had them.
     const QRgb back = host_.palette().color(background_).rgb();
-    for (int ty = 0; ty < tilesY_; ++ty) {
-      for (int tx = 0; tx < tilesX_; ++tx) {
-        if (TileAt(tx, ty).redo) Fill(scratch_, TilePixels(tx, ty), back);
-      }
-    }
+    for (int i : redo_) Fill(scratch_, TilePixels(i % tilesX_, i / tilesX_), back);
     QPainter painter;
     Colour penColour = -1;
     for (const Call& call : calls_) {
@@ -390,14 +482,11 @@ void QtSurface::Settle() {
       if (reaches) Render(call, scratch_, painter, penColour, true, true);
     }
     if (painter.isActive()) painter.end();
-    for (int ty = 0; ty < tilesY_; ++ty) {
-      for (int tx = 0; tx < tilesX_; ++tx) {
-        Tile& tile = TileAt(tx, ty);
-        if (!tile.redo) continue;
-        tile.redo = false;
-        Copy(scratch_, image_, TilePixels(tx, ty));
-      }
+    for (int i : redo_) {
+      tiles_[static_cast<size_t>(i)].redo = false;
+      Copy(scratch_, image_, TilePixels(i % tilesX_, i / tilesX_));
     }
+    redo_.clear();
   }
   calls_.clear();
 }
@@ -427,22 +516,34 @@ void QtSurface::Flush() {
   EndBurst();
   Settle();
   QRegion changed;
-  for (int ty = 0; ty < tilesY_; ++ty) {
-    for (int tx = 0; tx < tilesX_; ++tx) {
-      Tile& tile = TileAt(tx, ty);
-      if (!tile.dirty) continue;
-      tile.dirty = false;
-      if (tile.drawn == tile.shown) continue;
-      tile.shown = tile.drawn;
-      QRect d = Sync(tx, ty);
-      if (d.isEmpty()) continue;
-      // Logical pixels that cover every changed device pixel.
-      changed += QRect(QPoint(RoundToInt32(std::floor(d.left() / ratio_)),
-                              RoundToInt32(std::floor(d.top() / ratio_))),
-                       QPoint(RoundToInt32(std::ceil((d.right() + 1) / ratio_)) - 1,
-                              RoundToInt32(std::ceil((d.bottom() + 1) / ratio_)) - 1));
+  // Logical pixels that cover every changed device pixel of a run of tiles in a row.
+  auto add = [&](const QRect& d) {
+    if (d.isEmpty()) return;
+    changed += QRect(QPoint(RoundToInt32(std::floor(d.left() / ratio_)),
+                            RoundToInt32(std::floor(d.top() / ratio_))),
+                     QPoint(RoundToInt32(std::ceil((d.right() + 1) / ratio_)) - 1,
+                            RoundToInt32(std::ceil((d.bottom() + 1) / ratio_)) - 1));
+  };
+  // In rows, left to right, so that neighbours that both changed join.
+  std::sort(dirty_.begin(), dirty_.end());
+  QRect run;
+  int next = -1;  // the tile that would continue the run
+  for (int i : dirty_) {
+    Tile& tile = tiles_[static_cast<size_t>(i)];
+    tile.dirty = false;
+    if (tile.drawn == tile.shown) continue;
+    tile.shown = tile.drawn;
+    QRect d = Sync(i % tilesX_, i / tilesX_);
+    if (d.isEmpty()) continue;
+    if (i != next || i % tilesX_ == 0) {
+      add(run);
+      run = QRect();
     }
+    run |= d;
+    next = i + 1;
   }
+  add(run);
+  dirty_.clear();
   if (!changed.isEmpty()) host_.update(changed);
 }
 
@@ -455,9 +556,20 @@ const QImage& QtSurface::Image() const {
 
 void QtSurface::Paint(QPainter& painter, const QRegion& region) const {
   const QImage& image = Image();
+  // Qt hands a copy of 96 rows or more to its thread pool and waits for it, which costs more than
+  // the copy: in bands of fewer device rows, where a band's edges fall on whole device pixels.
+  constexpr int kBandRows = 64;
+  const bool whole = ratio_ == std::floor(ratio_) && ratio_ >= 1;
+  const int band = whole ? std::max(1, RoundToInt32(std::floor(kBandRows / ratio_))) : 0;
   for (const QRect& r : region) {
-    QRectF source(r.x() * ratio_, r.y() * ratio_, r.width() * ratio_, r.height() * ratio_);
-    painter.drawImage(QRectF(r), image, source);
+    for (int top = r.top(); top <= r.bottom();) {
+      int rows = band > 0 ? std::min(band, r.bottom() - top + 1) : r.height();
+      QRect part(r.left(), top, r.width(), rows);
+      QRectF source(part.x() * ratio_, part.y() * ratio_, part.width() * ratio_,
+                    part.height() * ratio_);
+      painter.drawImage(QRectF(part), image, source);
+      top += rows;
+    }
   }
 }
 

@@ -62,13 +62,14 @@ class QtSurface final : public Surface {
   // A square of the image. Its pixels follow from the calls that reached it since the last clear,
   // in their order: where two such sequences are the same, so are the pixels.
   struct Tile {
-    uint64_t drawn = 0;  // digest of the calls that reached it since the last clear
-    uint64_t prior = 0;  // while stale: the digest that its pixels were drawn by before the clear
-    uint64_t shown = 0;  // the digest of its pixels in `shown_`
-    bool inked = false;  // drawn on since the last clear
-    bool stale = false;  // cleared, not yet drawn again: it still holds the pixels of `prior`
-    bool dirty = false;  // may differ from `shown_`
-    bool redo = false;   // being drawn again from the background
+    uint64_t drawn = 0;    // digest of the calls that reached it since the last clear
+    uint64_t prior = 0;    // while stale: the digest that its pixels were drawn by before the clear
+    uint64_t shown = 0;    // the digest of its pixels in `shown_`
+    bool inked = false;    // drawn on since the last clear: listed in `inked_`
+    bool stale = false;    // cleared, not yet drawn again: it still holds the pixels of `prior`
+    bool dirty = false;    // may differ from `shown_`: listed in `dirty_`
+    bool redo = false;     // being drawn again from the background: listed in `redo_`
+    bool settled = false;  // looked at by the settling under way
   };
 
   QPoint ToDevice(double x, double y) const;
@@ -85,7 +86,10 @@ class QtSurface final : public Surface {
   // The pixels of a large circle or arc as Qt draws it, kept from the first time: rows of pixels,
   // each a rectangle one pixel high. Null for a call that is not kept.
   const std::vector<QRect>* Outline(const Call& call);
+  // Fills the rows of a kept outline, with `redoOnly` only within the tiles being drawn again.
+  void FillRows(QImage& target, const std::vector<QRect>& rows, QRgb pixel, bool redoOnly);
   void EndBurst() const;
+  void MarkDirty(int i);
   // Brings every stale tile to what the calls since the clear make of the background, drawing
   // again those that these calls reach otherwise than the ones before the clear did.
   void Settle();
@@ -119,6 +123,12 @@ class QtSurface final : public Surface {
   int tilesX_;
   int tilesY_;
   std::vector<Tile> tiles_;
+  // Tiles by index (row after row): reached since the last clear, reached before it, changed
+  // since the last flush, being drawn again. Reserved at start.
+  std::vector<int> inked_;
+  std::vector<int> cleared_;
+  std::vector<int> dirty_;
+  std::vector<int> redo_;
   // The calls since the last clear, kept undrawn while tiles are stale; reserved at start.
   std::vector<Call> calls_;
   bool anyStale_ = false;

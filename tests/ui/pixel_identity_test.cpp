@@ -13,7 +13,9 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fakes.h"
 #include "model/calibration.h"
@@ -214,6 +216,78 @@ TEST_F(PixelIdentity, FramesClearAndOptionChangesShowWhatAFullRepaintShows) {
   ExpectIdentical("5 litres, line moved up, half a turn");
   Both(&BtStepb_Click);
   ExpectIdentical("a step back");
+}
+
+// Calls of every kind at random, partly or wholly off the surface, in batches between clears: the
+// same batch again, the same with a few calls moved, and more calls than a clear keeps back.
+TEST_F(PixelIdentity, RandomCallsAcrossClearsMatchTheStraightforwardDrawing) {
+  std::mt19937 random(20240611);
+  auto coordinate = [&](int limit) {
+    return std::uniform_int_distribution<int>(-2000, limit + 2000)(random);
+  };
+  constexpr Colour kColours[] = {kBlack, kRed, kBlue, kYellow, kWhite, GreyLevel(150)};
+  auto batch = [&](int count) {
+    std::vector<std::function<void(Surface&)>> calls;
+    for (int i = 0; i < count; ++i) {
+      double x1 = coordinate(18285);
+      double y1 = coordinate(7980);
+      double x2 = coordinate(18285);
+      double y2 = coordinate(7980);
+      double r = std::uniform_int_distribution<int>(0, 3000)(random);
+      double start = std::uniform_real_distribution<double>(-7, 7)(random);
+      Colour c =
+          kColours[std::uniform_int_distribution<size_t>(0, std::size(kColours) - 1)(random)];
+      switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+        case 0:
+          calls.push_back([=](Surface& s) { s.Line(x1, y1, x2, y2, c, LineMode::Plain); });
+          break;
+        case 1:
+          calls.push_back([=](Surface& s) { s.Line(x1, y1, x2, y2, c, LineMode::Box); });
+          break;
+        case 2:
+          calls.push_back([=](Surface& s) { s.Line(x1, y1, x2, y2, c, LineMode::FilledBox); });
+          break;
+        case 3:
+          calls.push_back([=](Surface& s) { s.Circle(x1, y1, r, c); });
+          break;
+        case 4:
+          calls.push_back([=](Surface& s) { s.Arc(x1, y1, r, c, start, start + y2 / 1000); });
+          break;
+        default:
+          // Small ones, as the schematic's pins and the spring's coils.
+          calls.push_back([=](Surface& s) { s.Circle(x1, y1, r / 100, c); });
+          break;
+      }
+    }
+    return calls;
+  };
+  auto draw = [&](const std::vector<std::function<void(Surface&)>>& calls) {
+    for (const auto& call : calls) {
+      call(window.FrmSurface());
+      call(frm);
+    }
+  };
+  auto clear = [&] {
+    window.FrmSurface().Clear();
+    frm.Clear();
+  };
+
+  auto first = batch(300);
+  draw(first);
+  ExpectIdentical("a batch");
+  clear();
+  draw(first);
+  ExpectIdentical("the same batch after a clear");
+  auto moved = first;
+  for (size_t i = 0; i < moved.size(); i += 37) moved[i] = batch(1).front();
+  clear();
+  draw(moved);
+  ExpectIdentical("the batch with some calls moved");
+  clear();
+  draw(batch(5000));
+  ExpectIdentical("more calls than a clear keeps");
+  clear();
+  ExpectIdentical("a clear alone");
 }
 
 }  // namespace
