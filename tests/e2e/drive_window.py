@@ -234,6 +234,17 @@ def grey_column(img, w, x, top, bottom):
     return hits > (y1 - y0) // 2
 
 
+def grey_volume_lines(img, w, centre, half_width):
+    """Both grey volume lines of a calibration stand at centre -/+ half_width."""
+    return all(grey_column(img, w, x, -5800, -200) for x in (centre - half_width, centre + half_width))
+
+
+def click_and_grab(w, control):
+    w.click_control(*control)
+    time.sleep(0.5)
+    return w.grab()
+
+
 def scenario(w, send_close):
     initial_probes(w)
 
@@ -252,26 +263,18 @@ def scenario(w, send_close):
     d = w.grab()
     check(c.region(*schematic_box(w)) == d.region(*schematic_box(w)), "Stop halts the engine")
 
-    w.click_control(*OPT_150)
-    time.sleep(0.5)
-    img = w.grab()
+    img = click_and_grab(w, OPT_150)
     pmin, pmax, _, cc, r = calibration(423, 1000)
-    check(grey_column(img, w, cc - r, -5800, -200) and grey_column(img, w, cc + r, -5800, -200),
-          "\"150°\" draws the grey volume lines")
+    check(grey_volume_lines(img, w, cc, r), "\"150°\" draws the grey volume lines")
     check(img.near(CAL_GREY, *chart_point(w, 7000, pmin), 1), "grey line at the lowest pressure")
     check(img.near(CAL_GREY, *chart_point(w, 7000, pmax), 1), "grey line at the highest pressure")
 
-    w.click_control(*OPV_3L)
-    time.sleep(0.5)
-    img = w.grab()
+    img = click_and_grab(w, OPV_3L)
     _, _, _, cc3, r3 = calibration(423, 3000)
-    check(grey_column(img, w, cc3 - r3, -5800, -200) and grey_column(img, w, cc3 + r3, -5800, -200),
-          "\"3 litri\" redraws the grey volume lines for 3 litres")
+    check(grey_volume_lines(img, w, cc3, r3), "\"3 litri\" redraws the grey volume lines for 3 litres")
     check(not grey_column(img, w, cc - r, -5800, -200), "the 1-litre lines are gone")
 
-    w.click_control(*CLEAR)
-    time.sleep(0.5)
-    img = w.grab()
+    img = click_and_grab(w, CLEAR)
     check(not grey_column(img, w, cc3 - r3, -5800, -200), "Clear erases the grey lines")
 
     w.click_control(*GO)
