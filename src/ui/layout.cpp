@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <array>
+#include <ranges>
 
 #include "ui/qt_surface.h"
 
@@ -26,7 +27,8 @@ using enum Kind;
 using enum FontId;
 using enum Back;
 
-// Creation order is stacking order: a later control lies above an earlier one of its container.
+// Listed as the window was laid out; where controls of one container overlap, the one listed
+// first lies above (LabM(2) covers LabM(1), Frame1 the top edge of Pct).
 constexpr ControlSpec kLayout[] = {
     // name, index, kind, container, left, top, width, height, caption, accessible name, shown,
     // font, back, fore
@@ -49,18 +51,18 @@ constexpr ControlSpec kLayout[] = {
      "Abbassa la linea della pressione atmosferica", true, Window, Face, Std},
     {"Frm2", -1, Frame, "Pct", 5640, 120, 3855, 615, "Volume camera membrana", "", true, Window,
      System, Std},
-    {"OpV", 0, Toggle, "Frm2", 0, 240, 735, 375, "1 litro", "", true, Window, Face, Std},
-    {"OpV", 1, Toggle, "Frm2", 720, 240, 735, 375, "2 litri", "", true, Window, Face, Std},
-    {"OpV", 2, Toggle, "Frm2", 1440, 240, 735, 375, "3 litri", "", true, Window, Face, Std},
     {"OpV", 3, Toggle, "Frm2", 2160, 240, 735, 375, "5 litri", "", true, Window, Face, Std},
+    {"OpV", 2, Toggle, "Frm2", 1440, 240, 735, 375, "3 litri", "", true, Window, Face, Std},
+    {"OpV", 1, Toggle, "Frm2", 720, 240, 735, 375, "2 litri", "", true, Window, Face, Std},
+    {"OpV", 0, Toggle, "Frm2", 0, 240, 735, 375, "1 litro", "", true, Window, Face, Std},
     {"Lb1", -1, BorderedLabel, "Frm2", 3000, 240, 735, 375, "Label1",
      "Volume della camera membrana", true, B, Face, Std},
     {"Frm1", -1, Frame, "Pct", 2640, 120, 2895, 615, "Temperatura parete calda", "", true, Window,
      System, Std},
-    {"OpT", 0, Toggle, "Frm1", 0, 240, 735, 375, "50°", "", true, Window, Face, Std},
-    {"OpT", 1, Toggle, "Frm1", 720, 240, 735, 375, "100°", "", true, Window, Face, Std},
-    {"OpT", 2, Toggle, "Frm1", 1440, 240, 735, 375, "150°", "", true, Window, Face, Std},
     {"OpT", 3, Toggle, "Frm1", 2160, 240, 735, 375, "200°", "", true, Window, Face, Std},
+    {"OpT", 2, Toggle, "Frm1", 1440, 240, 735, 375, "150°", "", true, Window, Face, Std},
+    {"OpT", 1, Toggle, "Frm1", 720, 240, 735, 375, "100°", "", true, Window, Face, Std},
+    {"OpT", 0, Toggle, "Frm1", 0, 240, 735, 375, "50°", "", true, Window, Face, Std},
     {"BtClear", -1, Button, "Pct", 1800, 360, 615, 375, "Clear", "", true, Window, Face, Std},
     {"Label21", -1, Label, "Pct", 8280, 6480, 855, 375, "[dm3]", "", true, B, White, Std},
     {"Label20", -1, Label, "Pct", 480, 840, 855, 375, "[N/cm2]", "", true, B, White, Std},
@@ -110,10 +112,10 @@ constexpr ControlSpec kLayout[] = {
      false, Window, Face, Std},
     {"Label6", -1, Label, "", 7080, 7440, 1335, 255, "Coppia [Nm]", "", false, B, Face, Std},
     {"Label5", -1, Label, "", 3240, 0, 1335, 375, "Ver. 1.1", "", true, C, Face, Std},
-    {"LabM", 1, BorderedLabel, "", 2400, 1200, 4815, 255,
-     "cambia volume a temperatura quasi costante", "", true, B, System, Std},
     {"LabM", 2, BorderedLabel, "", 2400, 1200, 4815, 255,
      "cambia temperatura a volume quasi costante", "", true, B, System, Std},
+    {"LabM", 1, BorderedLabel, "", 2400, 1200, 4815, 255,
+     "cambia volume a temperatura quasi costante", "", true, B, System, Std},
     {"Tx1", -1, TextBox, "", 240, 2400, 2055, 4695, ":/report.txt", "Relazione", false, A, Face,
      Std},
 };
@@ -296,6 +298,8 @@ Layout::Layout(QWidget& window) {
     w->setVisible(c.shown);
     widgets_.insert(name, w);
   }
+  for (const ControlSpec& c : std::views::reverse(kLayout))
+    widgets_.value(ControlName(c.name, c.index))->raise();
 }
 
 }  // namespace caldovan

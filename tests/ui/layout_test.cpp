@@ -131,16 +131,33 @@ TEST_F(WindowLayout, EveryControlStandsAsListed) {
   }
 }
 
-TEST_F(WindowLayout, TogglesStartUnpressedAndStackingShowsTheUpperPhaseLabel) {
+TEST_F(WindowLayout, TogglesStartUnpressedAndOverlapsStackAsListed) {
   for (const char* name : {"OptR", "OptL", "OpT(1)", "OpV(0)"}) {
     auto* toggle = window.findChild<QAbstractButton*>(name);
     ASSERT_NE(toggle, nullptr) << name;
     EXPECT_TRUE(toggle->isCheckable()) << name;
     EXPECT_FALSE(toggle->isChecked()) << name;
   }
+  // Where two controls overlap, the one listed first in the layout lies above.
+  struct Overlap {
+    const char* upper;
+    const char* lower;
+  };
+  for (auto [upperName, lowerName] :
+       {Overlap{"LabM(2)", "LabM(1)"}, Overlap{"Frame1", "Pct"}, Overlap{"Pct", "BtGo"},
+        Overlap{"Pct", "btexit"}, Overlap{"BtPp", "BtPm"}, Overlap{"OpV(1)", "OpV(0)"},
+        Overlap{"OpT(3)", "OpT(2)"}}) {
+    SCOPED_TRACE(upperName);
+    auto* upper = window.findChild<QWidget*>(upperName);
+    auto* lower = window.findChild<QWidget*>(lowerName);
+    QRect overlap(upper->mapTo(&window, QPoint()), upper->size());
+    overlap &= QRect(lower->mapTo(&window, QPoint()), lower->size());
+    ASSERT_FALSE(overlap.isEmpty());
+    QWidget* top = window.childAt(overlap.center());
+    EXPECT_TRUE(top == upper || upper->isAncestorOf(top));
+  }
   auto* upper = window.findChild<QWidget*>("LabM(2)");
   auto* lower = window.findChild<QWidget*>("LabM(1)");
-  EXPECT_EQ(window.childAt(upper->geometry().center()), upper);
   upper->hide();
   EXPECT_EQ(window.childAt(lower->geometry().center()), lower);
 }
