@@ -44,7 +44,8 @@ void ComputeIndicators(Engine& e) {
   // k1 and k2 saturate at the 32-bit range where Patm comes near 0 (the arrows move it without
   // bound): the indicators then read the range's end instead of garbage.
   int32_t k1 = RoundToInt32(1000 * (1 - s.Pr));
-  double p = -static_cast<double>(k1) / 100;
+  // Negated as an integer, so that k1 = 0 gives +0; in 64 bits, so that the saturated end negates.
+  double p = static_cast<double>(-static_cast<int64_t>(k1)) / 100;
   int32_t k2 = RoundToInt32(100 * (p * s.Amem));
   double f = k2 / 100.0;
   int32_t k3 = RoundToInt32(std::cos(s.a) * 1000);
