@@ -94,31 +94,29 @@ inline constexpr double kHalfTurn = 3.1415;
 inline constexpr double kFullTurn = 6.283;
 
 struct HotWallOption {
-  std::string_view caption;
   double Tc;
   double Td;
 };
 
-// Option buttons `OpT(0..3)`.
+// What the option buttons `OpT(0..3)` set, by index (their captions stand in the layout).
 inline constexpr std::array<HotWallOption, 4> kHotWallOptions{{
-    {"50°", 323, 323},
-    {"100°", 373, 348},
-    {"150°", 423, 373},
-    {"200°", 473, 398},
+    {323, 323},
+    {373, 348},
+    {423, 373},
+    {473, 398},
 }};
 
 struct MembraneOption {
-  std::string_view caption;
   int32_t Vmm;
   int32_t Amem;
 };
 
-// Option buttons `OpV(0..3)`.
+// What the option buttons `OpV(0..3)` set, by index.
 inline constexpr std::array<MembraneOption, 4> kMembraneOptions{{
-    {"1 litro", 1000, 400},
-    {"2 litri", 2000, 800},
-    {"3 litri", 3000, 1200},
-    {"5 litri", 5000, 2000},
+    {1000, 400},
+    {2000, 800},
+    {3000, 1200},
+    {5000, 2000},
 }};
 
 // Text of the energy label while a revolution after a recalibration is still incomplete.
