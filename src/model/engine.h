@@ -60,8 +60,8 @@ class EventPump {
 };
 
 // Runs nested inside one another (Go pressed while turning, Clear inside a frame's wait) cost
-// stack; a run requested beyond this depth does nothing. Measured: a real click nests at about
-// 3.5 KB a level, so this keeps well inside a default 8 MiB stack, sanitizers included.
+// stack. The front end lowers the depth it allows from this ceiling to what its stack holds
+// (RunDepthForStack); a frame requested beyond it does not run.
 inline constexpr int kMaxRunDepth = 200;
 
 struct Engine {
@@ -82,6 +82,10 @@ struct Engine {
   bool Activated = false;  // the activation sequence has run
   bool Unloaded = false;   // the window has accepted a close: no frame may run any more
   int RunDepth = 0;        // calls of RunCycle on the stack
+  int MaxRunDepth = kMaxRunDepth;
+  // From a Go to the next Stop: the engine turns, X is hidden and a close is refused. Single frames
+  // nested inside set `Running` for a moment but never change this.
+  bool Turning = false;
 };
 
 }  // namespace caldovan

@@ -1,5 +1,7 @@
 #include "model/run_loop.h"
 
+#include <algorithm>
+
 #include "model/engine.h"
 #include "model/kinematics.h"
 #include "model/rounding.h"
@@ -72,7 +74,16 @@ void RunCycle(Engine& e) {
 }
 
 bool CanStartRun(const Engine& e) {
-  return e.RunDepth < kMaxRunDepth && !e.Unloaded;
+  return e.RunDepth < e.MaxRunDepth && !e.Unloaded;
+}
+
+int RunDepthForStack(uint64_t stackBytes, uint64_t bytesPerLevel) {
+  // Start-up, the event loop and the handlers of the deepest level live below the runs.
+  constexpr uint64_t kReserve = 128 * 1024;
+  if (stackBytes == 0 || bytesPerLevel == 0) return kMaxRunDepth;
+  if (stackBytes <= kReserve + bytesPerLevel) return 1;
+  uint64_t levels = (stackBytes - kReserve) / bytesPerLevel;
+  return static_cast<int>(std::min<uint64_t>(levels, kMaxRunDepth));
 }
 
 void RunSingleFrame(Engine& e) {
@@ -81,7 +92,8 @@ void RunSingleFrame(Engine& e) {
   e.s.OneStep = true;
   RunCycle(e);
   e.s.OneStep = false;
-  e.s.Running = false;
+  // Clicked inside the wait of a run that a Go started, a step does not stop that run.
+  e.s.Running = e.Turning && !e.Unloaded;
 }
 
 void RunSingleFrameBackward(Engine& e) {
@@ -94,12 +106,14 @@ void RunSingleFrameBackward(Engine& e) {
 void RunSingleFrameRestoring(Engine& e) {
   if (!CanStartRun(e)) return;
   bool wasRunning = e.s.Running;
+  bool wasOneStep = e.s.OneStep;
   e.s.Running = true;
   e.s.OneStep = true;
   RunCycle(e);
-  e.s.OneStep = false;
-  // A close accepted during the frame stays final.
-  e.s.Running = wasRunning && !e.Unloaded;
+  // A single frame around this one stays single, so that a nested Clear cannot start the engine.
+  e.s.OneStep = wasOneStep;
+  // A Stop or a close handled during the frame stays in force.
+  e.s.Running = wasRunning && e.Turning && !e.Unloaded;
 }
 
 }  // namespace caldovan

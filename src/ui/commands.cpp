@@ -60,7 +60,8 @@ void Form_Activate(Engine& e) {
 }
 
 bool Form_Unload(Engine& e) {
-  if (e.s.Running) return false;
+  // Refused exactly while X is hidden; a single frame of a stopped engine does not hold it up.
+  if (e.Turning) return false;
   e.s.Running = false;
   e.s.Waiting = false;
   e.Unloaded = true;
@@ -68,14 +69,19 @@ bool Form_Unload(Engine& e) {
 }
 
 void BtGo_Click(Engine& e) {
-  if (!CanStartRun(e)) return;
+  if (e.Unloaded) return;
   e.ui.SetVisible(Ctl::btexit, false);
+  e.Turning = true;
   e.s.Running = true;
-  RunCycle(e);
+  // Clicked inside a single frame's wait, Go still starts a run that lasts until Stop.
+  e.s.OneStep = false;
+  // Too deep to nest one more run: the run whose wait handles this click goes on turning.
+  if (CanStartRun(e)) RunCycle(e);
 }
 
 void BtStop_Click(Engine& e) {
   e.ui.SetVisible(Ctl::btexit, true);
+  e.Turning = false;
   e.s.Running = false;
 }
 

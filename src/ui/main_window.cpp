@@ -13,7 +13,10 @@
 #include <chrono>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "model/calibration.h"
+#include "model/run_loop.h"
 #include "render/pv_chart.h"
 #include "ui/commands.h"
 
@@ -45,6 +48,22 @@ struct OptionClick {
 
 constexpr OptionClick kOptionClicks[] = {{"OpT", &OpT_Click}, {"OpV", &OpV_Click}};
 
+// Stack that one more nested run takes, from the click's delivery to the next wait: measured at
+// about 1.8 KB for a posted click, 2.5 KB with the sanitizers, 3.8 KB for a click from the X
+// server; twice that leaves room for deeper toolkit paths.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t kStackPerNestedRun = 16 * 1024;
+#else
+constexpr uint64_t kStackPerNestedRun = 8 * 1024;
+#endif
+
+// The main thread's stack limit in bytes; 0 when there is none.
+uint64_t StackLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return limit.rlim_cur;
+}
+
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;  // no system menu, no buttons
 
@@ -68,6 +87,7 @@ MainWindow::MainWindow()
   // The Frm image covers the whole client area.
   setAttribute(Qt::WA_OpaquePaintEvent);
   engine_.separator = DecimalSeparator(QLocale::system().decimalPoint().toStdString());
+  engine_.MaxRunDepth = RunDepthForStack(StackLimit(), kStackPerNestedRun);
 
   for (size_t i = 0; i < kCtlNames.size(); ++i) controls_[i] = &layout_.Get(kCtlNames[i]);
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -151,27 +152,139 @@ TEST_F(RunLoopTest, ClearWhileTurningRunsOneExtraFrameAndTheRunGoesOn) {
   EXPECT_NEAR(s.a - a0, 7 * kStep, 1e-9);
 }
 
-TEST_F(RunLoopTest, StopProcessedInsideANestedClearFrameIsUndone) {
+// Whatever ran nested, once every handler has returned the engine either turns with X hidden
+// or stands still with X shown, and a close is accepted exactly in the second case.
+void ExpectStandingStill(Rig& rig) {
+  EXPECT_EQ(rig.e.RunDepth, 0);
+  EXPECT_FALSE(rig.e.s.Running);
+  EXPECT_FALSE(rig.e.Turning);
+  EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
+}
+
+TEST_F(RunLoopTest, StopInsideANestedClearFrameStopsTheEngine) {
+  std::size_t mark = Mark();
   rig.pump.At(2, [&] {
     rig.pump.At(0, [&] { BtStop_Click(e); });  // inside Clear's own frame
     BtClear_Click(e);
-    EXPECT_TRUE(s.Running);
-    EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
+    EXPECT_FALSE(s.Running);
   });
-  std::size_t mark = Mark();
-  rig.pump.At(8, [&] { BtStop_Click(e); });
   BtGo_Click(e);
-  EXPECT_EQ(FramesSince(mark), 9u);
+  // Three frames of the run, one of Clear's; the frame whose wait ran Clear ends the run.
+  EXPECT_EQ(FramesSince(mark), 4u);
+  ExpectStandingStill(rig);
 }
 
-TEST_F(RunLoopTest, ClearInsideAPlainSingleFrameTurnsItIntoAContinuousRun) {
+TEST_F(RunLoopTest, ClearInsideASingleFrameKeepsItSingle) {
   std::size_t mark = Mark();
   rig.pump.At(0, [&] { BtClear_Click(e); });
-  rig.pump.At(5, [&] { BtStop_Click(e); });
   BtStep_Click(e);
-  EXPECT_EQ(FramesSince(mark), 6u);
+  EXPECT_EQ(FramesSince(mark), 2u);
+  ExpectStandingStill(rig);
+}
+
+// Clicks that pile up while the program is busy reach the waits of one another's frames.
+TEST_F(RunLoopTest, QueuedClearsWhileStoppedLeaveTheEngineStopped) {
+  std::size_t mark = Mark();
+  rig.pump.At(0, [&] {
+    rig.pump.At(0, [&] { OpV_Click(e, 2); });
+    BtClear_Click(e);
+  });
+  BtClear_Click(e);
+  EXPECT_GE(FramesSince(mark), 3u);
+  ExpectStandingStill(rig);
+  btexit_Click(e);
+  EXPECT_TRUE(rig.ui.closed);
+}
+
+TEST_F(RunLoopTest, QueuedClearsWhileTurningKeepItTurningUntilOneStop) {
+  std::size_t mark = Mark();
+  bool turningAfterClears = false;
+  rig.pump.At(2, [&] {
+    rig.pump.At(0, [&] {
+      rig.pump.At(0, [&] { BtPp_Click(e); });
+      BtClear_Click(e);
+    });
+    BtClear_Click(e);
+    turningAfterClears = s.Running && e.Turning;
+  });
+  rig.pump.At(8, [&] { BtStop_Click(e); });
+  BtGo_Click(e);
+  EXPECT_TRUE(turningAfterClears);
+  // Each Clear ran one frame of its own; the run went on to the Stop.
+  EXPECT_EQ(FramesSince(mark), 9u);
+  ExpectStandingStill(rig);
+}
+
+TEST_F(RunLoopTest, GoInsideAClearFrameWhileStoppedTurnsUntilStop) {
+  std::size_t mark = Mark();
+  bool exitHiddenWhileTurning = false;
+  rig.pump.At(0, [&] { BtGo_Click(e); });
+  rig.pump.At(20, [&] {
+    exitHiddenWhileTurning = !rig.ui.IsVisible(Ctl::btexit);
+    btexit_Click(e);  // refused: the engine turns
+    BtStop_Click(e);
+  });
+  BtClear_Click(e);
+  EXPECT_TRUE(exitHiddenWhileTurning);
+  EXPECT_FALSE(rig.ui.closed);
+  EXPECT_EQ(FramesSince(mark), 21u);
+  ExpectStandingStill(rig);
+  btexit_Click(e);
+  EXPECT_TRUE(rig.ui.closed);
+}
+
+TEST_F(RunLoopTest, StepInsideATurningRunKeepsItTurning) {
+  std::size_t mark = Mark();
+  rig.pump.At(2, [&] { BtStep_Click(e); });
+  rig.pump.At(6, [&] { BtStop_Click(e); });
+  BtGo_Click(e);
+  EXPECT_EQ(FramesSince(mark), 7u);
+  ExpectStandingStill(rig);
+}
+
+TEST_F(RunLoopTest, CloseDuringASingleFrameOfAStoppedEngineIsAccepted) {
+  std::size_t afterClose = 0;
+  rig.pump.At(0, [&] {
+    btexit_Click(e);
+    afterClose = Mark();
+  });
+  BtClear_Click(e);
+  EXPECT_TRUE(rig.ui.closed);
+  EXPECT_EQ(Mark(), afterClose);
   EXPECT_FALSE(s.Running);
 }
+
+// Runs nested `depth` deep, alternating Go and the handlers that run single frames, with one Stop
+// in the innermost wait: every level returns and the engine stands still.
+class StopAtDepth : public RunLoopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopAtDepth, OneStopEndsEveryLevel) {
+  const int depth = GetParam();
+  const std::function<void(Engine&)> handlers[] = {
+      BtGo_Click, BtClear_Click, [](Engine& en) { OpT_Click(en, 3); }, BtPm_Click};
+  int level = 1;
+  int deepest = 0;
+  std::function<void()> nest = [&] {
+    deepest = std::max(deepest, e.RunDepth);
+    if (++level > depth) {
+      BtStop_Click(e);
+      return;
+    }
+    rig.pump.At(0, nest);
+    handlers[static_cast<std::size_t>(level) % std::size(handlers)](e);
+  };
+  rig.pump.At(0, nest);
+  BtGo_Click(e);
+  EXPECT_GE(deepest, depth);
+  ExpectStandingStill(rig);
+  // Nothing left running: a later Go and Stop behave as on a fresh engine.
+  std::size_t mark = Mark();
+  rig.pump.At(2, [&] { BtStop_Click(e); });
+  BtGo_Click(e);
+  EXPECT_EQ(FramesSince(mark), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, StopAtDepth, ::testing::Values(1, 2, 3, 4, 7, 20, 150));
 
 TEST_F(RunLoopTest, CloseRequestIsRefusedWhileTurning) {
   rig.pump.At(2, [&] { btexit_Click(e); });
@@ -237,9 +350,49 @@ TEST_F(RunLoopTest, NestingStopsAtItsCap) {
   rig.pump.At(0, goAgain);
   BtGo_Click(e);
   EXPECT_EQ(deepest, kMaxRunDepth);
-  EXPECT_EQ(e.RunDepth, 0);
-  EXPECT_FALSE(s.Running);
+  ExpectStandingStill(rig);
 }
+
+// At the cap a Go nests no run of its own: the run whose wait handles it turns on, also when that
+// run was a single frame.
+TEST_F(RunLoopTest, GoAtTheCapKeepsTheEngineTurning) {
+  e.MaxRunDepth = 1;
+  std::size_t mark = Mark();
+  rig.pump.At(0, [&] { BtGo_Click(e); });
+  rig.pump.At(9, [&] { BtStop_Click(e); });
+  BtClear_Click(e);
+  EXPECT_EQ(FramesSince(mark), 10u);
+  ExpectStandingStill(rig);
+}
+
+struct StackRow {
+  uint64_t stackBytes;
+  uint64_t bytesPerLevel;
+  int depth;
+};
+
+void PrintTo(const StackRow& row, std::ostream* out) {
+  *out << row.stackBytes << " bytes of stack, " << row.bytesPerLevel << " a level";
+}
+
+class RunDepthForStackTest : public ::testing::TestWithParam<StackRow> {};
+
+TEST_P(RunDepthForStackTest, FitsTheStack) {
+  const StackRow& row = GetParam();
+  EXPECT_EQ(RunDepthForStack(row.stackBytes, row.bytesPerLevel), row.depth);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rows, RunDepthForStackTest, ::testing::Values(
+    //       stack          per level  depth
+    StackRow{8u << 20,      4096,      200},   // the usual 8 MiB: the ceiling
+    StackRow{512u << 10,    4096,      96},    // (512 - 128) KiB / 4 KiB
+    StackRow{512u << 10,    40000,     9},
+    StackRow{160u << 10,    40000,     1},     // not even one level beyond the reserve
+    StackRow{64u << 10,     4096,      1},     // smaller than the reserve: one run all the same
+    StackRow{0,             4096,      200},   // no limit
+    StackRow{8u << 20,      0,         200}));
+// clang-format on
 
 }  // namespace
 }  // namespace caldovan

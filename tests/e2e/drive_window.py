@@ -72,7 +72,8 @@ class Window:
         self.screen, self.scale, self.workdir = screen, scale, workdir
         env = dict(screen.env, QT_SCALE_FACTOR=str(scale), LC_ALL="C.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
-        self.proc = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL)
+        command = program if isinstance(program, list) else [program]
+        self.proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL)
         self.wid = None
         for _ in range(200):
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE],

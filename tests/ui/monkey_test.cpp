@@ -117,7 +117,10 @@ class Monkey final : public QObject {
     if (s.Vc + s.Vf != s.Vmd) return "Vc + Vf differs from Vmd";
     if (std::string field = testing::FirstNonFiniteDouble(s); !field.empty())
       return field + " is not finite";
-    if (e().RunDepth > kMaxRunDepth) return "nested " + std::to_string(e().RunDepth) + " deep";
+    if (e().RunDepth > e().MaxRunDepth) return "nested " + std::to_string(e().RunDepth) + " deep";
+    // X shows exactly while the engine stands still; with no run on the stack nothing turns.
+    if (exit_->isHidden() != e().Turning) return e().Turning ? "X shown while turning" : "X hidden";
+    if (e().RunDepth == 0 && (s.Running || e().Turning)) return "turning with no run";
     if (e().Unloaded && s.a != angleAtClose_) return "a frame ran after the window closed";
     std::string phase = Caption("LabM(0)");
     if (!phase.empty() && !testing::IsPhaseText(phase)) return "LabM(0) " + phase;

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""A storm of random clicks on the real program under its own Xvfb, sent faster than the engine
+turns so that they pile up in the waits of one another's frames; then one Stop and one X must
+close the window with status 0. With --stack-kib the program runs on a small stack and gets Go
+clicks only, which nest as deep as the stack allows.
+"""
+import argparse
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+from drive_window import CLEAR, EXIT, GO, OPT_150, OPV_3L, PCT_LEFT_TOP, STOP, Failure, Screen, \
+    Window
+
+FRM1 = (PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120)
+FRM2 = (PCT_LEFT_TOP[0] + 5640, PCT_LEFT_TOP[1] + 120)
+TARGETS = [GO, GO, GO, STOP, STOP, CLEAR, OPT_150, OPV_3L,
+           (PCT_LEFT_TOP[0] + 1200, PCT_LEFT_TOP[1], 375, 375),        # up arrow
+           (PCT_LEFT_TOP[0] + 1200, PCT_LEFT_TOP[1] + 360, 375, 375),  # down arrow
+           (FRM1[0], FRM1[1] + 240, 735, 375), (FRM1[0] + 2160, FRM1[1] + 240, 735, 375),
+           (FRM2[0], FRM2[1] + 240, 735, 375), (FRM2[0] + 2160, FRM2[1] + 240, 735, 375)]
+
+
+def storm(w, clicks, targets, rng):
+    """One xdotool process sends every click: thousands arrive within seconds."""
+    args = []
+    for i in range(clicks):
+        left, top, width, height = rng.choice(targets)
+        x, y = w.px(left + width / 2, top + height / 2)
+        args += ["mousemove", "--window", w.wid, str(x), str(y), "click", "--delay", "0", "1"]
+        if i % 5 == 4:
+            args += ["sleep", "0.01"]
+    try:
+        w.xdo(*args)
+    except subprocess.CalledProcessError:
+        w.proc.poll()
+        raise Failure(f"the window went away during the clicks (status {w.proc.returncode})")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--clicks", type=int, default=3000)
+    parser.add_argument("--stack-kib", type=int, default=0)
+    parser.add_argument("--seed", type=int, default=None)
+    args = parser.parse_args()
+    seed = args.seed if args.seed is not None else random.randrange(1 << 30)
+    print("storm seed", seed)
+    rng = random.Random(seed)
+
+    screen = Screen(1600, 900)
+    command = [args.program]
+    if args.stack_kib:
+        command = ["sh", "-c", f'ulimit -s {args.stack_kib} && exec "$0"', args.program]
+    w = None
+    try:
+        w = Window(screen, command, 1, tempfile.mkdtemp())
+        targets = [GO] if args.stack_kib else TARGETS
+        storm(w, args.clicks, targets, rng)
+        time.sleep(1.0)
+        w.click_control(*STOP)
+        time.sleep(0.3)
+        w.click_control(*EXIT)
+        try:
+            status = w.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("one Stop and one X did not close the window")
+        if status != 0:
+            raise Failure(f"the program ended with status {status}")
+        print(f"ok: {args.clicks} clicks, then one Stop and one X closed the window")
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        if w and w.proc.poll() is None:
+            w.proc.kill()
+        screen.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
