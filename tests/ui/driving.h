@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ui/commands.h"
 #include "ui/main_window.h"
 
 namespace caldovan::testing {
@@ -87,7 +88,7 @@ inline int ExecUntilWindowCloses(MainWindow& window, std::chrono::milliseconds l
   watchdog.setSingleShot(true);
   QObject::connect(&watchdog, &QTimer::timeout, &window, [&window] {
     ADD_FAILURE() << "the window was still open when the time ran out";
-    window.Core().s.Running = false;
+    BtStop_Click(window.Core());
     window.close();
     QCoreApplication::exit(1);
   });
