@@ -1,9 +1,9 @@
 // The core alone: state, mechanism, gas model and captions, over a window that discards calls.
 #include <benchmark/benchmark.h>
 
-#include "model/calibration.h"
+#include "engine/commands.h"
+#include "engine/operating_point.h"
 #include "null_host.h"
-#include "render/pv_chart.h"
 
 namespace caldovan::bench {
 namespace {

@@ -1,8 +1,8 @@
 // A window that discards everything: measures the core alone.
 #pragma once
 
-#include "model/engine.h"
-#include "ui/commands.h"
+#include "engine/commands.h"
+#include "engine/engine.h"
 
 namespace caldovan::bench {
 

@@ -5,10 +5,9 @@
 #include <QCoreApplication>
 #include <functional>
 
-#include "model/run_loop.h"
+#include "engine/commands.h"
+#include "engine/run_loop.h"
 #include "qt_run.h"
-#include "render/pv_chart.h"
-#include "ui/commands.h"
 #include "ui/main_window.h"
 
 namespace caldovan::bench {

@@ -3,9 +3,7 @@
 set(CALDOVAN_APP_ID org.example.CaldovanEngine)
 set(CALDOVAN_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 
-if(TARGET caldovan-engine)
-  install(TARGETS caldovan-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-endif()
+install(TARGETS caldovan-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
 install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.metainfo.xml

@@ -1,19 +1,27 @@
-// The operating point: hot-wall temperature, membrane volume and the atmospheric line.
+// The operating point: the hot-wall and membrane options and the pressure scale they calibrate.
 #pragma once
 
 #include <cstdint>
 
 namespace caldovan {
 
-struct Engine;
+struct EngineState;
 
-inline constexpr int kCalibrationGrey = 0xAAAAAA;  // RGB(170, 170, 170)
-inline constexpr double kArrowStep = 50;           // twips the atmospheric line moves per click
+inline constexpr double kArrowStep = 50;  // twips the atmospheric line moves per click
 
-void Recalibrate(Engine& e, int16_t index);
-void OpT_Click(Engine& e, int16_t index);
-void OpV_Click(Engine& e, int16_t index);
-void BtPp_Click(Engine& e);
-void BtPm_Click(Engine& e);
+bool IsOptionIndex(int16_t index);
+
+// Takes Tc from the hot-wall option `index` (kept where the index is none), then Td, and the
+// extreme pressures Pmin and Pmax with Patm midway between them.
+void CalibratePressure(EngineState& s, int16_t index);
+// Takes Vmm and Amem from the membrane option `index`, where it is one.
+void SetMembraneOption(EngineState& s, int16_t index);
+
+// Abscissae of the two grey volume lines, around the chamber's mid-stroke volume.
+struct VolumeLines {
+  double left;
+  double right;
+};
+VolumeLines CalibrationVolumes(const EngineState& s);
 
 }  // namespace caldovan

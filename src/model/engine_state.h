@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace caldovan {
 
@@ -98,8 +97,11 @@ struct HotWallOption {
   double Td;
 };
 
-// What the option buttons `OpT(0..3)` set, by index (their captions stand in the layout).
-inline constexpr std::array<HotWallOption, 4> kHotWallOptions{{
+// Buttons in each option group, indexed from 0.
+inline constexpr int16_t kOptionCount = 4;
+
+// What the option buttons `OpT(i)` set, by index (their captions stand in the layout).
+inline constexpr std::array<HotWallOption, kOptionCount> kHotWallOptions{{
     {323, 323},
     {373, 348},
     {423, 373},
@@ -111,15 +113,12 @@ struct MembraneOption {
   int32_t Amem;
 };
 
-// What the option buttons `OpV(0..3)` set, by index.
-inline constexpr std::array<MembraneOption, 4> kMembraneOptions{{
+// What the option buttons `OpV(i)` set, by index.
+inline constexpr std::array<MembraneOption, kOptionCount> kMembraneOptions{{
     {1000, 400},
     {2000, 800},
     {3000, 1200},
     {5000, 2000},
 }};
-
-// Text of the energy label while a revolution after a recalibration is still incomplete.
-inline constexpr std::string_view kWaitingText = "calcolo...";
 
 }  // namespace caldovan

@@ -2,17 +2,10 @@
 
 #include <cmath>
 
-#include "model/engine.h"
+#include "model/engine_state.h"
 #include "model/rounding.h"
 
 namespace caldovan {
-namespace {
-
-void ShowReal(Engine& e, Ctl label, double value) {
-  e.ui.SetCaption(label, NumberText::Real(value, e.separator).View());
-}
-
-}  // namespace
 
 void ChartPressure(const EngineState& s, double Vc, double Vf, double Vd, double& target) {
   // The ideal-gas law for three spaces over a common denominator; the order of the operations is
@@ -23,26 +16,29 @@ void ChartPressure(const EngineState& s, double Vc, double Vf, double Vd, double
   DivideIgnoringErrors(N, S, target);
 }
 
-void ComputeVolumes(Engine& e) {
-  EngineState& s = e.s;
+void SplitVolumes(EngineState& s) {
   s.Vf = RoundToInt32(s.Vmd * ((s.DispMax - s.DispX) / (s.DispMax - s.DispMin)));
-  e.ui.SetCaption(Ctl::LabVf, NumberText::Integer(s.Vf).View());
   s.Vc = s.Vmd - s.Vf;
   s.Vd = RoundToInt32(s.Vmd * 0.1 + (1 + std::cos(s.a)) * s.Vmm / 2);
   s.Vt = s.Vc + s.Vf + s.Vd;
 }
 
-void ComputePressure(Engine& e) {
-  EngineState& s = e.s;
+void SolvePressure(EngineState& s) {
   ChartPressure(s, s.Vc, s.Vf, s.Vd, s.Pm);
   DivideIgnoringErrors(s.Pm, s.Patm, s.Pr);
-  ShowReal(e, Ctl::Lb1, s.Vd - s.Vmd / 10.0);
 }
 
-void ComputeIndicators(Engine& e) {
-  EngineState& s = e.s;
+double ChamberVolume(const EngineState& s) {
+  return s.Vd - s.Vmd / 10.0;
+}
+
+int32_t MidStrokeVolume(const EngineState& s) {
+  return RoundToInt32(s.Vmd * 1.1 + s.Vmm / 2.0);
+}
+
+MembraneReadings ComputeMembrane(EngineState& s) {
   // k1 and k2 saturate at the 32-bit range where Patm comes near 0 (the arrows move it without
-  // bound): the indicators then read the range's end instead of garbage.
+  // bound): the readings then show the range's end instead of garbage.
   int32_t k1 = RoundToInt32(1000 * (1 - s.Pr));
   // Negated as an integer, so that k1 = 0 gives +0; in 64 bits, so that the saturated end negates.
   double p = static_cast<double>(-static_cast<int64_t>(k1)) / 100;
@@ -51,12 +47,9 @@ void ComputeIndicators(Engine& e) {
   int32_t k3 = RoundToInt32(std::cos(s.a) * 1000);
   double ds = ((s.Rcrank / 200) * k3) / 1000;
   double dE = (f * ds) / 100;
-  ShowReal(e, Ctl::LabP, p);
-  ShowReal(e, Ctl::LabF, f);
-  ShowReal(e, Ctl::LabS, ds);
-  ShowReal(e, Ctl::LabEI, dE);
   s.Ecycle = s.Ecycle + dE;
   s.Torque = ((((1 - s.Pr) * std::cos(s.b + s.am)) * s.Rcrank) * s.Amem) / 2.5;
+  return {p, f, ds, dE};
 }
 
 }  // namespace caldovan

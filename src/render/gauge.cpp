@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "model/engine.h"
+#include "model/engine_state.h"
+#include "render/surface.h"
 
 namespace caldovan {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 constexpr int kTopTick = -90;  // ticks above the zero line
 constexpr int kLowTick = 40;   // ticks below it
 constexpr double kTickSpacing = 50;
-constexpr double kMarkerScale = 0.13;  // twips of travel per unit of Torque
 
 double RulerTickLength(int i) {
   int n = std::abs(i);
@@ -22,16 +22,11 @@ double RulerTickLength(int i) {
 
 }  // namespace
 
-void DrawGaugeRuler(Engine& e) {
-  const EngineState& s = e.s;
+void DrawGaugeRuler(const EngineState& s, Surface& pcc) {
   for (int i = kTopTick; i <= kLowTick; ++i) {
     double y = s.GaugeY0 + kTickSpacing * i;
-    DrawLine(s, e.PcC, 0, y, RulerTickLength(i), y, kBlack);
+    DrawLine(s, pcc, 0, y, RulerTickLength(i), y, kBlack);
   }
-}
-
-void MoveGaugeMarker(Engine& e) {
-  e.ui.SetTop(Ctl::Sp1, static_cast<float>(e.s.GaugeY0 + kMarkerScale * e.s.Torque));
 }
 
 }  // namespace caldovan

@@ -1,11 +1,11 @@
-// The torque gauge on the hidden `PcC`: a ruler drawn once and a marker moved every frame.
+// The ruler of the torque gauge on the hidden `PcC`, drawn once; the marker is a shape above it.
 #pragma once
 
 namespace caldovan {
 
-struct Engine;
+struct EngineState;
+class Surface;
 
-void DrawGaugeRuler(Engine& e);
-void MoveGaugeMarker(Engine& e);
+void DrawGaugeRuler(const EngineState& s, Surface& pcc);
 
 }  // namespace caldovan

@@ -1,19 +1,19 @@
-// The pressure-volume chart on `Pct`: background, the trace of the state point and its cursors.
+// The pressure-volume chart on `Pct`: its background, the calibration lines and the trace.
 #pragma once
 
 #include "render/surface.h"
 
 namespace caldovan {
 
-struct Engine;
+struct EngineState;
 
 // Axes, ticks, calibration square and isotherms over whatever the chart already holds.
-void DrawChart(Engine& e);
-void DrawIsotherm(Engine& e, double T, Colour colour);
-// Clear: erases the chart, draws it again with the atmospheric line, places the cursors and runs
-// one restoring single frame.
-void BtClear_Click(Engine& e);
-// One segment of the trace and the three cursors, once per frame.
-void DrawTraceStep(Engine& e);
+void DrawChart(const EngineState& s, Surface& pct);
+void DrawIsotherm(const EngineState& s, Surface& pct, double T, Colour colour);
+void DrawAtmosphericLine(const EngineState& s, Surface& pct);
+// The grey lines of the extreme pressures Pmin and Pmax and of the calibration volumes.
+void DrawCalibrationLines(const EngineState& s, Surface& pct);
+// One segment of the trace, from its last point to (x, Pm).
+void DrawTraceSegment(const EngineState& s, Surface& pct, double x);
 
 }  // namespace caldovan

@@ -1,7 +1,6 @@
 #include "render/schematic.h"
 
-#include "model/engine.h"
-#include "model/kinematics.h"
+#include "model/engine_state.h"
 
 namespace caldovan {
 namespace {
@@ -13,15 +12,9 @@ const Colour kMagnetGrey = GreyLevel(200);
 constexpr double kRimStart = 123 * kHalfTurn / 100;
 constexpr double kRimEnd = 78 * kHalfTurn / 100;
 
-void SolveAndDrawRod(Engine& e) {
-  SolveSlider(e, e.s.PinX, e.s.PinY, kRodLength, kSliderLineY, true);
-}
-
 }  // namespace
 
-void DrawFixedParts(Engine& e) {
-  const EngineState& s = e.s;
-  Surface& F = e.Frm;
+void DrawFixedParts(const EngineState& s, Surface& F) {
   const double y = s.SlideY;  // the previous frame's slider line
 
   DrawLine(s, F, 1090, 0, 1800, 0, kBlack);                     // box top edge
@@ -48,38 +41,33 @@ void DrawFixedParts(Engine& e) {
   DrawLine(s, F, 1850, 6000, 1090, 6000, kBlack);          // box bottom edge
 }
 
-void DrawDrive(Engine& e) {
-  EngineState& s = e.s;
-  Surface& F = e.Frm;
-  if (s.Rotary) {
-    DrawCircle(s, F, s.PinX, s.PinY, s.Rpin, kBlack);    // crank pin of a
-    DrawCircle(s, F, s.Pin2X, s.Pin2Y, s.Rpin, kBlack);  // crank pin of b
-    SolveAndDrawRod(e);
-    return;
-  }
-  SolveSlider(e, s.PinX, s.PinY, kRodLength, kSliderLineY, false);
+void DrawCrankPins(const EngineState& s, Surface& F) {
+  DrawCircle(s, F, s.PinX, s.PinY, s.Rpin, kBlack);    // crank pin of a
+  DrawCircle(s, F, s.Pin2X, s.Pin2Y, s.Rpin, kBlack);  // crank pin of b
+}
+
+void DrawRod(const EngineState& s, Surface& F, double px, double py, double x, double y) {
+  DrawCircle(s, F, x, y, s.Rpin, kBlack);
+  DrawLine(s, F, px, py, x, y, kBlack);
+}
+
+void DrawLinearDrive(const EngineState& s, Surface& F) {
   const double y = s.SlideY;
-  DrawSpring(e, s.SlideX + 820, 5000, s.CrankY, 500, 10, kBlack);
+  DrawSpring(s, F, s.SlideX + 820, 5000, s.CrankY, 500, 10, kBlack);
   DrawFilledBox(s, F, 5150, y - 850, 4300, y - 810, kBarGrey);  // upper guide bar, extension
   DrawFilledBox(s, F, 5150, y + 850, 4300, y + 810, kBarGrey);  // lower guide bar, extension
   DrawFilledBox(s, F, 5150, y - 850, 5200, y + 810, kBarGrey);  // end bar
 }
 
-void DrawSlider(Engine& e) {
-  const EngineState& s = e.s;
-  Surface& F = e.Frm;
+void DrawSlider(const EngineState& s, Surface& F) {
   const double x = s.SlideX;
   const double y = s.SlideY;
   DrawBlock(s, F, x - 350, y - 780, x + 800, y + 780, kWhite);         // slider block
   DrawBlock(s, F, x - 1000, y - 200, x - 350, y + 200, kWhite);        // stem
   DrawBlock(s, F, x - 1000, y - 200, x - 1400, y + 200, kMagnetGrey);  // stem magnet
-  // The block covers the rod end: draw rod and joint again on top of it.
-  if (s.Rotary) SolveAndDrawRod(e);
 }
 
-void DrawDisplacer(Engine& e) {
-  const EngineState& s = e.s;
-  Surface& F = e.Frm;
+void DrawDisplacer(const EngineState& s, Surface& F) {
   const double x = s.DispX;
   const double y = s.SlideY;
   DrawBlock(s, F, x, y + 750, x + 200, y + 2900, kWhite);            // lower panel half
@@ -90,15 +78,15 @@ void DrawDisplacer(Engine& e) {
   DrawBlock(s, F, x + 600, y - 300, x + 400, y - 500, kMagnetGrey);  // upper arm magnet
 }
 
-void DrawSpring(Engine& e, double x1, double x2, double yc, double amp, int count, Colour colour) {
-  const EngineState& s = e.s;
+void DrawSpring(const EngineState& s, Surface& F, double x1, double x2, double yc, double amp,
+                int count, Colour colour) {
   double step = (x2 - x1) / count;
   for (int i = 0; i <= count; ++i) {
     double lowX = x1 + i * step;
     double highX = x1 + (i + 1) * step;
-    DrawCircle(s, e.Frm, lowX, yc + amp, 20, colour);
-    DrawCircle(s, e.Frm, highX, yc - amp, 20, colour);
-    DrawLine(s, e.Frm, lowX, yc + amp, highX, yc - amp, colour);
+    DrawCircle(s, F, lowX, yc + amp, 20, colour);
+    DrawCircle(s, F, highX, yc - amp, 20, colour);
+    DrawLine(s, F, lowX, yc + amp, highX, yc - amp, colour);
   }
 }
 

@@ -6,18 +6,22 @@
 
 namespace caldovan {
 
-struct Engine;
+struct EngineState;
 
 // Box, walls, guide bars, the flywheel in rotary mode, the fixed yellow parts.
-void DrawFixedParts(Engine& e);
-// Rotary: pin circles, then rod and joint through the slider solve. Linear: the slider solve
-// without drawing, then the spring and the extended guides.
-void DrawDrive(Engine& e);
-// Slider block, stem and stem magnet; in rotary mode the rod once more on top of them.
-void DrawSlider(Engine& e);
-void DrawDisplacer(Engine& e);
+void DrawFixedParts(const EngineState& s, Surface& frm);
+// The two crank pins of the rotary drive.
+void DrawCrankPins(const EngineState& s, Surface& frm);
+// The rod from the pin (px, py) and its joint at (x, y) on the slider line.
+void DrawRod(const EngineState& s, Surface& frm, double px, double py, double x, double y);
+// The spring and the extended guides of the linear drive, from the slider's place.
+void DrawLinearDrive(const EngineState& s, Surface& frm);
+// Slider block, stem and stem magnet.
+void DrawSlider(const EngineState& s, Surface& frm);
+void DrawDisplacer(const EngineState& s, Surface& frm);
 // A row of parallel strokes from lower left to upper right, count + 1 of them, each with a small
 // circle at both ends.
-void DrawSpring(Engine& e, double x1, double x2, double yc, double amp, int count, Colour colour);
+void DrawSpring(const EngineState& s, Surface& frm, double x1, double x2, double yc, double amp,
+                int count, Colour colour);
 
 }  // namespace caldovan

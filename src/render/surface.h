@@ -7,36 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "render/colour.h"
+
 namespace caldovan {
 
 struct EngineState;
-
-// 24-bit colour with red in the low byte: r + 256 g + 65536 b.
-using Colour = int32_t;
-
-constexpr Colour Rgb(int r, int g, int b) {
-  return r + 256 * g + 65536 * b;
-}
-constexpr int RedOf(Colour c) {
-  return c & 0xFF;
-}
-constexpr int GreenOf(Colour c) {
-  return (c >> 8) & 0xFF;
-}
-constexpr int BlueOf(Colour c) {
-  return (c >> 16) & 0xFF;
-}
-
-inline constexpr Colour kBlack = Rgb(0, 0, 0);
-inline constexpr Colour kRed = Rgb(255, 0, 0);
-inline constexpr Colour kBlue = Rgb(0, 0, 255);
-inline constexpr Colour kGreen = Rgb(0, 255, 0);
-inline constexpr Colour kYellow = Rgb(255, 255, 0);
-inline constexpr Colour kWhite = Rgb(255, 255, 255);
-
-constexpr Colour GreyLevel(int16_t n) {
-  return 65793 * n;
-}
 
 enum class LineMode : uint8_t { Plain, Box, FilledBox };
 

@@ -15,38 +15,11 @@
 
 #include <sys/resource.h>
 
-#include "model/calibration.h"
-#include "model/run_loop.h"
-#include "render/pv_chart.h"
-#include "ui/commands.h"
+#include "engine/commands.h"
+#include "engine/run_loop.h"
 
 namespace caldovan {
 namespace {
-
-// The controls behind Ctl, in its order.
-constexpr std::array<std::string_view, kCtlCount> kCtlNames = {
-    "LabM(0)", "LabM(1)", "LabM(2)", "Lb1", "LabVf", "LabP", "LabF", "LabS",
-    "LabEI",   "LabE",    "btexit",  "Tx1", "Sp0",   "Spx",  "Spy",  "Sp1",
-};
-
-struct Click {
-  std::string_view control;
-  void (*handler)(Engine&);
-};
-
-constexpr Click kClicks[] = {
-    {"BtGo", &BtGo_Click},     {"BtStop", &BtStop_Click},   {"btexit", &btexit_Click},
-    {"BtStep", &BtStep_Click}, {"BtStepb", &BtStepb_Click}, {"BtRel", &BtRel_Click},
-    {"OptL", &OptL_Click},     {"OptR", &OptR_Click},       {"BtPp", &BtPp_Click},
-    {"BtPm", &BtPm_Click},     {"BtClear", &BtClear_Click},
-};
-
-struct OptionClick {
-  std::string_view group;  // in OptionGroup's order
-  void (*handler)(Engine&, int16_t);
-};
-
-constexpr OptionClick kOptionClicks[] = {{"OpT", &OpT_Click}, {"OpV", &OpV_Click}};
 
 // Stack that one more nested run takes, from the click's delivery to the next wait: measured at
 // about 1.8 KB for a posted click, 2.5 KB with the sanitizers, 3.8 KB for a click from the X
@@ -89,21 +62,19 @@ MainWindow::MainWindow()
   engine_.separator = DecimalSeparator(QLocale::system().decimalPoint().toStdString());
   engine_.MaxRunDepth = RunDepthForStack(StackLimit(), kStackPerNestedRun);
 
-  for (size_t i = 0; i < kCtlNames.size(); ++i) controls_[i] = &layout_.Get(kCtlNames[i]);
-
-  for (const Click& click : kClicks) {
-    connect(&layout_.Get<QAbstractButton>(click.control), &QAbstractButton::clicked, this,
-            [this, handler = click.handler] { Run(handler); });
+  for (size_t i = 0; i < kCtlCount; ++i)
+    controls_[i] = &layout_.Get(kCtlRefs[i].name, kCtlRefs[i].index);
+  for (size_t g = 0; g < kOptionGroupCount; ++g) {
+    for (int i = 0; i < kOptionCount; ++i)
+      options_[g][static_cast<size_t>(i)] = &layout_.Get<QAbstractButton>(kOptionGroupNames[g], i);
   }
-  for (size_t g = 0; g < std::size(kOptionClicks); ++g) {
-    for (int i = 0; i < kOptionsPerGroup; ++i) {
-      QAbstractButton& option = layout_.Get<QAbstractButton>(kOptionClicks[g].group, i);
-      options_[g][static_cast<size_t>(i)] = &option;
-      connect(&option, &QAbstractButton::clicked, this,
-              [this, handler = kOptionClicks[g].handler, index = static_cast<int16_t>(i)] {
-                Run([handler, index](Engine& e) { handler(e, index); });
-              });
-    }
+
+  for (const ControlSpec& c : LayoutTable()) {
+    if (!c.click.IsSet()) continue;
+    connect(&layout_.Get<QAbstractButton>(c.name, c.index), &QAbstractButton::clicked, this,
+            [this, click = c.click, index = int16_t{c.index}] {
+              Run([click, index](Engine& e) { click.Run(e, index); });
+            });
   }
 
   tim_.setTimerType(Qt::PreciseTimer);
@@ -187,7 +158,7 @@ void MainWindow::SetBounds(Ctl control, int32_t left, int32_t top, int32_t width
 }
 
 void MainWindow::MarkOption(OptionGroup group, int index) {
-  if (index < 0 || index >= kOptionsPerGroup) return;
+  if (index < 0 || index >= kOptionCount) return;
   // setChecked does not emit clicked, so the option's handler does not run.
   options_[static_cast<size_t>(group)][static_cast<size_t>(index)]->setChecked(true);
 }

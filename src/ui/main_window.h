@@ -6,7 +6,7 @@
 #include <array>
 #include <chrono>
 
-#include "model/engine.h"
+#include "engine/engine.h"
 #include "ui/layout.h"
 #include "ui/qt_surface.h"
 
@@ -16,8 +16,6 @@ namespace caldovan {
 
 // The period of the timer `Tim`, which paces the frames.
 inline constexpr std::chrono::milliseconds kTickInterval{10};
-
-inline constexpr size_t kCtlCount = static_cast<size_t>(Ctl::Sp1) + 1;
 
 class MainWindow final : public QWidget, public Controls, public EventPump {
  public:
@@ -49,8 +47,6 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  static constexpr int kOptionsPerGroup = 4;
-
   // Runs a handler, then shows what it drew: drawing outside a run's wait is flushed here.
   void Run(auto handler);
   QWidget& Widget(Ctl control) const { return *controls_[static_cast<size_t>(control)]; }
@@ -61,7 +57,7 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   QtSurface& pcc_;
   Engine engine_;
   std::array<QWidget*, kCtlCount> controls_{};
-  std::array<std::array<QAbstractButton*, kOptionsPerGroup>, 2> options_{};
+  std::array<std::array<QAbstractButton*, kOptionCount>, kOptionGroupCount> options_{};
   QTimer tim_;
   bool activationPosted_ = false;
 };

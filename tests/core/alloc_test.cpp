@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/calibration.h"
+#include "engine/commands.h"
+#include "engine/operating_point.h"
 #include "null_host.h"
-#include "render/pv_chart.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "captions.h"
+#include "engine/operating_point.h"
 #include "fakes.h"
-#include "model/calibration.h"
 
 namespace caldovan {
 namespace {

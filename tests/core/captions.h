@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "model/engine_state.h"
+#include "engine/frame.h"
 
 namespace caldovan::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/engine.h"
-#include "ui/commands.h"
+#include "engine/commands.h"
+#include "engine/engine.h"
 
 namespace caldovan::testing {
 
@@ -70,8 +70,6 @@ class RecordingSurface : public Surface {
   std::string name_;
 };
 
-inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Ctl::Sp1) + 1;
-
 class RecordingControls : public Controls {
  public:
   RecordingControls() {
@@ -102,12 +100,12 @@ class RecordingControls : public Controls {
   float Top(Ctl c) const { return top[Index(c)]; }
 
   Engine* engine = nullptr;
-  std::array<std::string, kControlCount> caption{};
-  std::array<Colour, kControlCount> fore{};
-  std::array<bool, kControlCount> visible{};
-  std::array<float, kControlCount> left{};
-  std::array<float, kControlCount> top{};
-  std::array<std::array<int32_t, 4>, kControlCount> bounds{};
+  std::array<std::string, kCtlCount> caption{};
+  std::array<Colour, kCtlCount> fore{};
+  std::array<bool, kCtlCount> visible{};
+  std::array<float, kCtlCount> left{};
+  std::array<float, kCtlCount> top{};
+  std::array<std::array<int32_t, 4>, kCtlCount> bounds{};
   std::array<int, 2> marked{-1, -1};
   int unloadRequests = 0;
   bool closed = false;

@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/frame.h"
+#include "engine/operating_point.h"
+#include "engine/run_loop.h"
 #include "fakes.h"
-#include "model/calibration.h"
 #include "model/kinematics.h"
-#include "model/run_loop.h"
 #include "model/thermo.h"
 
 namespace caldovan {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/operating_point.h"
 #include "fakes.h"
-#include "model/calibration.h"
 
 namespace caldovan {
 namespace {

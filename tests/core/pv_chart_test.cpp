@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/frame.h"
+#include "engine/operating_point.h"
 #include "fakes.h"
-#include "model/calibration.h"
-#include "render/gauge.h"
 #include "render/pv_chart.h"
 
 namespace caldovan {
@@ -159,7 +159,7 @@ TEST_F(Chart, IndexOutsideTheTablesChangesNoTableField) {
 
 TEST_F(Chart, BackgroundDrawing) {
   const std::size_t mark = rig.pct.calls.size();
-  DrawChart(e);
+  DrawChart(e.s, e.Pct);
   ASSERT_EQ(rig.pct.calls.size() - mark, 2 + 62 + 2 + 238u);
   const Call* c = &rig.pct.calls[mark];
   ExpectLine(c[0], 300, 7000, 9300, 7000, kBlack);

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/commands.h"
+#include "engine/frame.h"
+#include "engine/operating_point.h"
+#include "engine/run_loop.h"
 #include "fakes.h"
-#include "model/calibration.h"
 #include "model/rounding.h"
-#include "model/run_loop.h"
-#include "render/pv_chart.h"
 
 namespace caldovan {
 namespace {

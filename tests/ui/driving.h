@@ -17,7 +17,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ui/commands.h"
+#include "engine/commands.h"
 #include "ui/main_window.h"
 
 namespace caldovan::testing {

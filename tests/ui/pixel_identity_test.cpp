@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/commands.h"
+#include "engine/operating_point.h"
 #include "fakes.h"
-#include "model/calibration.h"
 #include "model/rounding.h"
-#include "render/pv_chart.h"
 #include "ui/main_window.h"
 
 namespace caldovan {

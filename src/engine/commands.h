@@ -18,6 +18,9 @@ void OptL_Click(Engine& e);
 void OptR_Click(Engine& e);
 void BtStep_Click(Engine& e);
 void BtStepb_Click(Engine& e);
+// Erases the chart, draws it again with the atmospheric line, places the cursors and runs one
+// restoring single frame, which starts the trace afresh.
+void BtClear_Click(Engine& e);
 void BtRel_Click(Engine& e);
 
 }  // namespace caldovan

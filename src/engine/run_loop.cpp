@@ -1,13 +1,10 @@
-#include "model/run_loop.h"
+#include "engine/run_loop.h"
 
 #include <algorithm>
 
-#include "model/engine.h"
+#include "engine/engine.h"
+#include "engine/frame.h"
 #include "model/kinematics.h"
-#include "model/rounding.h"
-#include "model/thermo.h"
-#include "render/gauge.h"
-#include "render/pv_chart.h"
 #include "render/schematic.h"
 
 namespace caldovan {
@@ -21,31 +18,6 @@ void WaitForTick(Engine& e) {
 
 }  // namespace
 
-void StepAngles(Engine& e) {
-  EngineState& s = e.s;
-  double step = kHalfTurn / s.StepDiv;
-  if (s.Backward) {
-    s.a -= step;
-    s.b -= step;
-  } else {
-    s.a += step;
-    s.b += step;
-  }
-  if (s.a > kFullTurn) {
-    s.a -= kFullTurn;
-    s.Revs += 1;
-    if (s.Revs >= 2) {
-      e.ui.SetCaption(Ctl::LabE, NumberText::Integer(RoundToInt32(s.Ecycle)).View());
-      e.ui.SetForeColour(Ctl::LabE, kBlack);
-    } else {
-      e.ui.SetCaption(Ctl::LabE, kWaitingText);
-      e.ui.SetForeColour(Ctl::LabE, kRed);
-    }
-    s.Ecycle = 0;
-  }
-  if (s.b > kFullTurn) s.b -= kFullTurn;
-}
-
 void RunCycle(Engine& e) {
   EngineState& s = e.s;
   ++e.RunDepth;
@@ -54,13 +26,12 @@ void RunCycle(Engine& e) {
   // After the window has closed no frame runs, whatever a restoring frame gave back to Running.
   while (s.Running && !e.Unloaded) {
     e.Frm.Clear();
-    DrawFixedParts(e);
+    DrawFixedParts(s, e.Frm);
     StepAngles(e);
     SolveCrank(s);
-    DrawDrive(e);
-    DrawSlider(e);
+    DriveSlider(e);
     SnapDisplacer(s, UpSteps, DownSteps);
-    DrawDisplacer(e);
+    DrawDisplacer(s, e.Frm);
     ShowPhase(e);
     ComputeVolumes(e);
     ComputePressure(e);

@@ -2,54 +2,12 @@
 // controls and its event pump. The window owns one Engine; the tests build one over recorders.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
+#include "engine/controls.h"
 #include "model/engine_state.h"
 #include "model/number_text.h"
 #include "render/surface.h"
 
 namespace caldovan {
-
-// The controls whose properties the model changes while the program runs.
-enum class Ctl : uint8_t {
-  LabM0,  // phase caption
-  LabM1,
-  LabM2,  // lies over LabM1 while shown
-  Lb1,
-  LabVf,
-  LabP,
-  LabF,
-  LabS,
-  LabEI,
-  LabE,
-  btexit,
-  Tx1,
-  Sp0,
-  Spx,
-  Spy,
-  Sp1,
-};
-
-enum class OptionGroup : uint8_t { OpT, OpV };
-
-// Controls of the window, positions in twips relative to each control's container.
-class Controls {
- public:
-  virtual ~Controls() = default;
-  virtual void SetCaption(Ctl control, std::string_view text) = 0;
-  virtual void SetForeColour(Ctl control, Colour colour) = 0;
-  virtual void SetVisible(Ctl control, bool visible) = 0;
-  virtual bool IsVisible(Ctl control) const = 0;
-  // Shapes are placed with single-precision numbers.
-  virtual void SetLeft(Ctl control, float left) = 0;
-  virtual void SetTop(Ctl control, float top) = 0;
-  virtual void SetBounds(Ctl control, int32_t left, int32_t top, int32_t width, int32_t height) = 0;
-  // Marks an option as the chosen one of its group without running its click handler.
-  virtual void MarkOption(OptionGroup group, int index) = 0;
-  // Asks the window to close; the request comes back through Form_Unload.
-  virtual void RequestUnload() = 0;
-};
 
 class EventPump {
  public:

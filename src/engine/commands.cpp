@@ -1,8 +1,10 @@
-#include "ui/commands.h"
+#include "engine/commands.h"
 
-#include "model/calibration.h"
-#include "model/engine.h"
-#include "model/run_loop.h"
+#include "engine/engine.h"
+#include "engine/frame.h"
+#include "engine/operating_point.h"
+#include "engine/run_loop.h"
+#include "model/thermo.h"
 #include "render/gauge.h"
 #include "render/pv_chart.h"
 
@@ -53,9 +55,9 @@ void Form_Activate(Engine& e) {
   OpT_Click(e, kStartHotWallOption);
   s.Ecycle = 0;
   s.GaugeY0 = 4700;
-  DrawGaugeRuler(e);
+  DrawGaugeRuler(s, e.PcC);
   RunSingleFrame(e);
-  DrawChart(e);
+  DrawChart(s, e.Pct);
   e.ui.SetBounds(Ctl::Tx1, 5, 5, 8500, 7200);
 }
 
@@ -107,6 +109,16 @@ void BtStep_Click(Engine& e) {
 
 void BtStepb_Click(Engine& e) {
   RunSingleFrameBackward(e);
+}
+
+void BtClear_Click(Engine& e) {
+  EngineState& s = e.s;
+  e.Pct.Clear();
+  DrawChart(s, e.Pct);
+  DrawAtmosphericLine(s, e.Pct);
+  s.Vt = MidStrokeVolume(s);
+  ResetCursors(e);
+  RunSingleFrameRestoring(e);
 }
 
 void BtRel_Click(Engine& e) {

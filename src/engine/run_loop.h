@@ -28,8 +28,4 @@ void RunSingleFrameBackward(Engine& e);
 // progress goes on and a stopped engine stays stopped; a Stop handled meanwhile stays in force.
 void RunSingleFrameRestoring(Engine& e);
 
-// Steps `a` and `b` by one crank step and wraps them, counting revolutions of `a` and showing the
-// energy of the last one.
-void StepAngles(Engine& e);
-
 }  // namespace caldovan

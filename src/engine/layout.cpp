@@ -1,0 +1,139 @@
+#include "engine/layout.h"
+
+#include "engine/commands.h"
+#include "engine/controls.h"
+#include "engine/operating_point.h"
+#include "model/engine_state.h"
+
+namespace caldovan {
+namespace {
+
+using enum Kind;
+using enum Font;
+using enum Back;
+
+// Listed as the window was laid out; where controls of one container overlap, the one listed
+// first lies above (LabM(2) covers LabM(1), Frame1 the top edge of Pct).
+// clang-format off
+constexpr ControlSpec kLayout[] = {
+  // name       idx  kind           container  left   top  width  height  shown  font     back    fore          click          caption                       accessible name
+    {"Frame1",   -1, Frame,         "",        9600, -240,  2775,    615, true,  Window,  Face,   kDefaultFore, {},            "",                           "Tipo di trasmissione"},
+    {"OptR",     -1, Toggle,        "Frame1",     0,  240,  1455,    375, true,  Window,  Face,   kDefaultFore, OptR_Click,    "Rotativo",                   ""},
+    {"OptL",     -1, Toggle,        "Frame1",  1560,  240,  1215,    375, true,  Window,  Face,   kDefaultFore, OptL_Click,    "Lineare",                    ""},
+    {"BtRel",    -1, Button,        "",        8400,    0,   975,    375, false, Window,  Face,   kDefaultFore, BtRel_Click,   "Relazione",                  ""},
+    {"PcC",      -1, DrawingArea,   "",        7800,  360,   255,   6855, false, Window,  System, kDefaultFore, {},            "",                           "Indicatore della coppia"},
+    {"Sp1",      -1, RectShape,     "PcC",        0,  480,   255,     40, true,  Window,  Face,   kRed,         {},            "",                           "Indice della coppia"},
+    {"BtStepb",  -1, Button,        "",       14520,    0,   615,    375, false, Window,  Face,   kDefaultFore, BtStepb_Click, "<Step",                      ""},
+    {"BtStep",   -1, Button,        "",       13800,    0,   615,    375, false, Window,  Face,   kDefaultFore, BtStep_Click,  "Step>",                      ""},
+    {"Pct",      -1, DrawingArea,   "",        8400,  360,  9735,   7335, true,  Window,  System, kDefaultFore, {},            "",                           "Grafico pressione-volume"},
+    {"BtPp",     -1, PictureButton, "Pct",     1200,    0,   375,    375, true,  Window,  Face,   kDefaultFore, BtPp_Click,    ":/arrow_up.png",             "Alza la linea della pressione atmosferica"},
+    {"BtPm",     -1, PictureButton, "Pct",     1200,  360,   375,    375, true,  Window,  Face,   kDefaultFore, BtPm_Click,    ":/arrow_down.png",           "Abbassa la linea della pressione atmosferica"},
+    {"Frm2",     -1, Frame,         "Pct",     5640,  120,  3855,    615, true,  Window,  System, kDefaultFore, {},            "Volume camera membrana",     ""},
+    {"OpV",       3, Toggle,        "Frm2",    2160,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "5 litri",                    ""},
+    {"OpV",       2, Toggle,        "Frm2",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "3 litri",                    ""},
+    {"OpV",       1, Toggle,        "Frm2",     720,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "2 litri",                    ""},
+    {"OpV",       0, Toggle,        "Frm2",       0,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "1 litro",                    ""},
+    {"Lb1",      -1, BorderedLabel, "Frm2",    3000,  240,   735,    375, true,  Caption, Face,   kDefaultFore, {},            "Label1",                     "Volume della camera membrana"},
+    {"Frm1",     -1, Frame,         "Pct",     2640,  120,  2895,    615, true,  Window,  System, kDefaultFore, {},            "Temperatura parete calda",   ""},
+    {"OpT",       3, Toggle,        "Frm1",    2160,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "200°",                       ""},
+    {"OpT",       2, Toggle,        "Frm1",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "150°",                       ""},
+    {"OpT",       1, Toggle,        "Frm1",     720,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "100°",                       ""},
+    {"OpT",       0, Toggle,        "Frm1",       0,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "50°",                        ""},
+    {"BtClear",  -1, Button,        "Pct",     1800,  360,   615,    375, true,  Window,  Face,   kDefaultFore, BtClear_Click, "Clear",                      ""},
+    {"Label21",  -1, Label,         "Pct",     8280, 6480,   855,    375, true,  Caption, White,  kDefaultFore, {},            "[dm3]",                      ""},
+    {"Label20",  -1, Label,         "Pct",      480,  840,   855,    375, true,  Caption, White,  kDefaultFore, {},            "[N/cm2]",                    ""},
+    {"Label2",   -1, Label,         "Pct",      240,  120,   255,    375, true,  Axis,    White,  kDefaultFore, {},            "P",                          "Pressione"},
+    {"Label4",    4, Label,         "Pct",     8880, 3600,   615,    255, true,  Caption, White,  kRed,         {},            "200°C",                      ""},
+    {"Label4",    3, Label,         "Pct",     8880, 3960,   615,    255, true,  Caption, White,  kRed,         {},            "150°C",                      ""},
+    {"Label1",   -1, Label,         "Pct",      840, 6600,   435,    255, true,  Caption, White,  kSquareGreen, {},            "10 J",                       ""},
+    {"Label4",    2, Label,         "Pct",     8880, 4320,   615,    255, true,  Caption, White,  kRed,         {},            "100°C",                      ""},
+    {"Label4",    1, Label,         "Pct",     9000, 4680,   615,    255, true,  Caption, White,  kBlue,        {},            "50°C",                       ""},
+    {"Label4",    0, Label,         "Pct",     9000, 4920,   615,    255, true,  Caption, White,  kDarkGreen,   {},            "25°C",                       ""},
+    {"Label3",   -1, Label,         "Pct",     9360, 6840,   375,    375, true,  Axis,    White,  kDefaultFore, {},            "V",                          "Volume"},
+    {"Lb2",      -1, Label,         "Pct",     4680,  960,   735,    255, false, Window,  Face,   kDefaultFore, {},            "Label1",                     "Etichetta di riserva"},
+    {"Spy",      -1, CircleShape,   "Pct",     2880, 2760,   135,     75, true,  Window,  Face,   kRed,         {},            "",                           "Cursore sull'asse delle pressioni"},
+    {"Spx",      -1, CircleShape,   "Pct",     2040, 1800,   135,     75, true,  Window,  Face,   kRed,         {},            "",                           "Cursore sull'asse dei volumi"},
+    {"Sp0",      -1, CircleShape,   "Pct",     1920, 2640,   135,     70, true,  Window,  Face,   kRed,         {},            "",                           "Cursore del punto di stato"},
+    {"btexit",   -1, Button,        "",       15960,    0,   615,    375, true,  Window,  Face,   kDefaultFore, btexit_Click,  "X",                          "Chiudi"},
+    {"BtStop",   -1, Button,        "",       15240,    0,   615,    375, true,  Window,  Face,   kDefaultFore, BtStop_Click,  "Stop",                       ""},
+    {"BtGo",     -1, Button,        "",       13080,    0,   615,    375, true,  Window,  Face,   kDefaultFore, BtGo_Click,    "Go",                         ""},
+    {"LabM",      0, BorderedLabel, "",        2760,  720,  4095,    255, true,  Caption, System, kDefaultFore, {},            "",                           "Fase del ciclo"},
+    {"Label22",  -1, Label,         "",           0,    0,  2775,    375, true,  Heading, Face,   kDefaultFore, {},            "Caldovan Engine RM",         ""},
+    {"LabVf",    -1, BorderedLabel, "",        6360, 4800,  1095,    255, false, Caption, System, kDefaultFore, {},            "",                           "Volume del lato freddo"},
+    {"Label19",  -1, Label,         "",        4920, 5880,  1335,    255, false, Caption, Face,   kDefaultFore, {},            "dE: [J]",                    ""},
+    {"LabS",     -1, BorderedLabel, "",        6360, 6240,  1095,    255, false, Caption, System, kDefaultFore, {},            "",                           "Spostamento della membrana"},
+    {"Label18",  -1, Label,         "",        4920, 6240,  1335,    255, false, Caption, Face,   kDefaultFore, {},            "ds: [cm]",                   ""},
+    {"Label17",  -1, Label,         "",        4920, 5520,  1335,    255, false, Caption, Face,   kDefaultFore, {},            "E :  [J/giro]",              ""},
+    {"Label16",  -1, Label,         "",        4920, 6600,  1335,    255, false, Caption, Face,   kDefaultFore, {},            "f:    [N]",                  ""},
+    {"Label15",  -1, Label,         "",        4920, 6960,  1335,    255, false, Caption, Face,   kDefaultFore, {},            "p:   [N / cm2]",             ""},
+    {"LabF",     -1, BorderedLabel, "",        6360, 6600,  1095,    255, false, Caption, System, kDefaultFore, {},            "",                           "Forza sulla membrana"},
+    {"LabP",     -1, BorderedLabel, "",        6360, 6960,  1095,    255, false, Caption, System, kDefaultFore, {},            "",                           "Pressione relativa"},
+    {"LabEI",    -1, BorderedLabel, "",        6360, 5880,  1095,    255, false, Caption, System, kDefaultFore, {},            "",                           "Incremento di energia"},
+    {"LabE",     -1, BorderedLabel, "",        6360, 5520,  1095,    255, false, Caption, System, kDefaultFore, {},            "",                           "Energia per giro"},
+    {"Label14",  -1, Label,         "",         720, 7560,  4815,    255, true,  Caption, Face,   kDefaultFore, {},            "www.caldovan-forum.example", ""},
+    {"Image1",   -1, Image,         "",         120, 7440,   450,    450, true,  Window,  Face,   kDefaultFore, {},            ":/sun.png",                  "Sole"},
+    {"Label13",  -1, Label,         "",        7560, 5115,   135,    255, false, Window,  Face,   kDefaultFore, {},            "0",                          "Zero dell'indicatore della coppia"},
+    {"Label6",   -1, Label,         "",        7080, 7440,  1335,    255, false, Caption, Face,   kDefaultFore, {},            "Coppia [Nm]",                ""},
+    {"Label5",   -1, Label,         "",        3240,    0,  1335,    375, true,  Heading, Face,   kDefaultFore, {},            "Ver. 1.1",                   ""},
+    {"LabM",      2, BorderedLabel, "",        2400, 1200,  4815,    255, true,  Caption, System, kDefaultFore, {},            "cambia temperatura a volume quasi costante", ""},
+    {"LabM",      1, BorderedLabel, "",        2400, 1200,  4815,    255, true,  Caption, System, kDefaultFore, {},            "cambia volume a temperatura quasi costante", ""},
+    {"Tx1",      -1, TextBox,       "",         240, 2400,  2055,   4695, false, Report,  Face,   kDefaultFore, {},            ":/report.txt",               "Relazione"},
+};
+// clang-format on
+
+constexpr const ControlSpec* Find(std::string_view name, int index) {
+  for (const ControlSpec& c : kLayout)
+    if (c.name == name && c.index == index) return &c;
+  return nullptr;
+}
+
+constexpr bool EveryCtlIsListed() {
+  for (const ControlRef& ref : kCtlRefs)
+    if (Find(ref.name, ref.index) == nullptr) return false;
+  return true;
+}
+
+// Each group has its kOptionCount buttons, and each runs the group's handler with its index.
+constexpr bool EveryOptionGroupIsComplete() {
+  for (std::string_view group : kOptionGroupNames) {
+    const ControlSpec* first = Find(group, 0);
+    if (first == nullptr) return false;
+    for (int i = 0; i < kOptionCount; ++i) {
+      const ControlSpec* c = Find(group, i);
+      if (c == nullptr || c->kind != Toggle || !c->click.TakesIndex() ||
+          c->container != first->container)
+        return false;
+    }
+  }
+  return true;
+}
+
+// A container is a frame or a picture box listed before the controls it holds.
+constexpr bool ContainersComeFirst() {
+  for (const ControlSpec& c : kLayout) {
+    if (c.container.empty()) continue;
+    const ControlSpec* holder = Find(c.container, -1);
+    if (holder == nullptr || holder >= &c) return false;
+    if (holder->kind != Frame && holder->kind != DrawingArea) return false;
+  }
+  return true;
+}
+
+constexpr bool NamesAreUnique() {
+  for (const ControlSpec& c : kLayout)
+    if (Find(c.name, c.index) != &c) return false;
+  return true;
+}
+
+static_assert(EveryCtlIsListed(), "a control of Ctl is missing from the layout");
+static_assert(EveryOptionGroupIsComplete(), "an option group lacks a button or its handler");
+static_assert(ContainersComeFirst(), "a container is unknown or listed after its controls");
+static_assert(NamesAreUnique(), "two rows of the layout share a name");
+
+}  // namespace
+
+std::span<const ControlSpec> LayoutTable() {
+  return kLayout;
+}
+
+}  // namespace caldovan
