@@ -118,6 +118,7 @@ void BtClear_Click(Engine& e) {
   DrawAtmosphericLine(s, e.Pct);
   s.Vt = MidStrokeVolume(s);
   ResetCursors(e);
+  if (!CanStartRun(e)) e.TraceRestart = true;
   RunSingleFrameRestoring(e);
 }
 

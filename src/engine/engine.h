@@ -44,6 +44,9 @@ struct Engine {
   // From a Go to the next Stop: the engine turns, X is hidden and a close is refused. Single frames
   // nested inside set `Running` for a moment but never change this.
   bool Turning = false;
+  // A Clear that could run no frame of its own (at the nesting cap): the next frame starts the
+  // trace afresh, as that frame would have, so that no line joins the cleared chart's old point.
+  bool TraceRestart = false;
 };
 
 }  // namespace caldovan

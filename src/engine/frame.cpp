@@ -124,9 +124,10 @@ void DrawTraceStep(Engine& e) {
   EngineState& s = e.s;
   double x = s.Vt / 2.0;
   // A single frame starts the trace afresh at the current point.
-  if (s.OneStep) {
+  if (s.OneStep || e.TraceRestart) {
     s.PrevX = x;
     s.PrevY = RoundToInt32(s.Pm);
+    e.TraceRestart = false;
   }
   DrawTraceSegment(s, e.Pct, x);
   e.ui.SetLeft(Ctl::Spx, CursorLeft(s, x));

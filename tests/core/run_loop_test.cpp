@@ -366,6 +366,46 @@ TEST_F(RunLoopTest, GoAtTheCapKeepsTheEngineTurning) {
   ExpectStandingStill(rig);
 }
 
+// At the cap a Clear, an option or an arrow runs no frame of its own; the next frame of the run
+// around it starts the trace afresh all the same, so that no line crosses the cleared chart.
+struct CapClick {
+  const char* name;
+  void (*click)(Engine&);
+  friend std::ostream& operator<<(std::ostream& os, const CapClick& c) { return os << c.name; }
+};
+
+class ClickAtTheCap : public RunLoopTest, public ::testing::WithParamInterface<CapClick> {};
+
+TEST_P(ClickAtTheCap, RestartsTheTrace) {
+  e.MaxRunDepth = 1;
+  std::size_t afterClick = 0;
+  rig.pump.At(0, [&] {
+    GetParam().click(e);
+    afterClick = rig.pct.calls.size();
+  });
+  rig.pump.At(1, [&] { BtStop_Click(e); });
+  std::size_t mark = Mark();
+  BtGo_Click(e);
+  ASSERT_EQ(FramesSince(mark), 2u);
+  // The second frame's segment, the chart's only black line after the click, is one point.
+  std::vector<testing::RecordingSurface::Call> segments;
+  for (std::size_t i = afterClick; i < rig.pct.calls.size(); ++i)
+    if (rig.pct.calls[i].op == "line" && rig.pct.calls[i].colour == kBlack)
+      segments.push_back(rig.pct.calls[i]);
+  ASSERT_EQ(segments.size(), 1u);
+  const std::vector<double>& p = segments[0].args;
+  EXPECT_EQ(p[0], p[2]);
+  EXPECT_NEAR(p[1], p[3], 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClearingClick, ClickAtTheCap,
+                         ::testing::Values(CapClick{"BtClear", &BtClear_Click},
+                                           CapClick{"OpT3", [](Engine& e) { OpT_Click(e, 3); }},
+                                           CapClick{"OpV2", [](Engine& e) { OpV_Click(e, 2); }},
+                                           CapClick{"BtPp", &BtPp_Click},
+                                           CapClick{"BtPm", &BtPm_Click}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct StackRow {
   uint64_t stackBytes;
   uint64_t bytesPerLevel;
