@@ -1,12 +1,10 @@
 // The state the window's first activation leaves behind.
 #include <array>
-#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "fakes.h"
-#include "model/rounding.h"
 
 namespace caldovan {
 namespace {
@@ -51,14 +49,14 @@ TEST_F(AfterActivation, CrankStandsWhereItsFramesLeftIt) {
   EXPECT_EQ(s.b, a);
 }
 
-// The energy count is cleared right before the last frame, so it holds that frame's increment.
+// The energy count is cleared right before the last frame, so it holds that frame's increment:
+// 0.07 N/cm2 on the 400 cm2 membrane pushes with 28 N, over 1.729 cm that is 0.48412 J.
 TEST_F(AfterActivation, EnergyIsTheLastFramesIncrement) {
-  const int32_t k1 = RoundToInt32(1000 * (1 - s.Pr));
-  const double p = -k1 / 100.0;
-  const double f = RoundToInt32(100 * (p * s.Amem)) / 100.0;
-  const double ds = ((s.Rcrank / 200) * RoundToInt32(std::cos(s.a) * 1000)) / 1000;
-  EXPECT_EQ(s.Ecycle, (f * ds) / 100);
-  EXPECT_EQ(rig.ui.Caption(Ctl::LabEI), NumberText::Real(s.Ecycle, e.separator).View());
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabP), "0.07");
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabF), "28");
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabS), "1.729");
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabEI), "0.48412");
+  EXPECT_DOUBLE_EQ(s.Ecycle, 0.48412);
 }
 
 TEST_F(AfterActivation, SecondActivationDoesNothing) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/commands.h"
@@ -37,7 +39,7 @@ class RecordingSurface : public Surface {
   };
   std::vector<Call> calls;
 
-  // One call per line, numbers in %g: "fill 1090 800 1140 6800 #0000ff".
+  // One call per line, numbers in %g: "fill 1090 800 1140 6800 rgb(255,0,0)".
   std::string Listing(std::size_t from = 0) const {
     std::string out;
     for (std::size_t i = from; i < calls.size(); ++i) {
@@ -49,8 +51,9 @@ class RecordingSurface : public Surface {
         out += buf;
       }
       if (c.op != "clear") {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, " #%06x", static_cast<unsigned>(c.colour));
+        char buf[24];
+        std::snprintf(buf, sizeof buf, " rgb(%d,%d,%d)", RedOf(c.colour), GreenOf(c.colour),
+                      BlueOf(c.colour));
         out += buf;
       }
       out += '\n';
@@ -149,13 +152,6 @@ struct Rig {
   Engine e{frm, pct, pcc, ui, pump};
 };
 
-}  // namespace caldovan::testing
-
-#include <cmath>
-#include <utility>
-
-namespace caldovan::testing {
-
 // Runs a continuous run of `frames` frames: Go, with Stop inside the last frame's wait. `each`
 // runs inside every frame's wait with the frame's number, after that frame has been drawn.
 // Nothing else may run frames meanwhile, or the numbering slips.
@@ -186,12 +182,10 @@ inline std::string FirstNonFiniteDouble(const EngineState& s) {
   return "";
 }
 
-}  // namespace caldovan::testing
-
-namespace caldovan::testing {
-
 // The crank step of every frame with the divisor that activation sets.
 inline constexpr double kFrameStep = kHalfTurn / 150;
+// The origin of the PV chart on its picture, as activation sets it.
+inline constexpr double kPctX0 = 300, kPctY0 = 7000;
 
 // A rig after the window's first activation: the engine stands still at 100 degrees, 1 litre.
 struct ActivatedRig : Rig {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "captions.h"
 #include "engine/frame.h"
 #include "engine/operating_point.h"
 #include "engine/run_loop.h"
@@ -188,17 +189,9 @@ TEST_F(ActivatedEngine, SecondPinRoundsItsHeightToEven) {
 
 // --- Phase text --------------------------------------------------------------------------------
 
-constexpr const char* kPhase[] = {
-    nullptr,
-    "compressione  (pseudo isoterma)",
-    "sposta per scaldare  (pseudo isocora)",
-    "espansione   (pseudo isoterma)",
-    "sposta per raffreddare  (pseudo isocora)",
-};
-
 struct PhaseCase {
   double a;
-  int text;  // 0: caption and visibility unchanged
+  int text;  // 1 to 4, or 0: caption and visibility unchanged
   friend std::ostream& operator<<(std::ostream& os, const PhaseCase& c) {
     return os.precision(17), os << "a=" << c.a;
   }
@@ -217,7 +210,7 @@ TEST_P(PhaseBands, CaptionAndSecondLabel) {
       EXPECT_EQ(Caption(Ctl::LabM0), "unchanged");
       EXPECT_EQ(rig.ui.IsVisible(Ctl::LabM2), shown);
     } else {
-      EXPECT_EQ(Caption(Ctl::LabM0), kPhase[c.text]);
+      EXPECT_EQ(Caption(Ctl::LabM0), testing::kPhaseTexts[c.text - 1]);
       EXPECT_EQ(rig.ui.IsVisible(Ctl::LabM2), c.text % 2 == 0);
     }
   }

@@ -24,7 +24,15 @@ using testing::Rig;
 using testing::RunFrames;
 using Call = RecordingSurface::Call;
 
-constexpr double kPctX0 = 300, kPctY0 = 7000;
+using testing::kPctX0;
+using testing::kPctY0;
+
+// What a Clear draws after erasing the chart, in this order: the background (2 axes, 62 ticks,
+// the square's fill and outline, 238 isotherm segments), the atmospheric line, and then the one
+// segment of its frame's trace.
+constexpr std::size_t kBackgroundCalls = 2 + 62 + 2 + 238;
+constexpr std::size_t kAtmosphericLine = 1 + kBackgroundCalls;  // counted from the erase
+constexpr std::size_t kClearsSegment = kAtmosphericLine + 1;
 
 class Chart : public ::testing::Test {
  protected:
@@ -115,8 +123,8 @@ TEST_F(Chart, ArrowsShiftTheLineUntilTheNextChoice) {
   // The chart was cleared: the grey lines are gone, the atmospheric line is at the new level.
   for (std::size_t i = LastClear(); i < rig.pct.calls.size(); ++i)
     EXPECT_NE(PctCall(i).colour, kCalibrationGrey) << "call " << i;
-  ExpectLine(PctCall(LastClear() + 305), kPctX0, kPctY0 + s.Patm, kPctX0 + 8500, kPctY0 + s.Patm,
-             kBlack);
+  ExpectLine(PctCall(LastClear() + kAtmosphericLine), kPctX0, kPctY0 + s.Patm, kPctX0 + 8500,
+             kPctY0 + s.Patm, kBlack);
   OpT_Click(e, 1);
   EXPECT_EQ(s.Patm, calibrated);
   BtPm_Click(e);
@@ -160,13 +168,18 @@ TEST_F(Chart, IndexOutsideTheTablesChangesNoTableField) {
 TEST_F(Chart, BackgroundDrawing) {
   const std::size_t mark = rig.pct.calls.size();
   DrawChart(e.s, e.Pct);
-  ASSERT_EQ(rig.pct.calls.size() - mark, 2 + 62 + 2 + 238u);
+  ASSERT_EQ(rig.pct.calls.size() - mark, kBackgroundCalls);
   const Call* c = &rig.pct.calls[mark];
   ExpectLine(c[0], 300, 7000, 9300, 7000, kBlack);
   ExpectLine(c[1], 300, 7000, 300, 500, kBlack);
+  // Long ticks at every fifth litre and tenth of an atmosphere, longer at every tenth.
+  constexpr double kLengths[31] = {
+      200, 100, 100, 100, 100, 150, 100, 100, 100, 100, 200, 100, 100, 100, 100, 150,
+      100, 100, 100, 100, 200, 100, 100, 100, 100, 150, 100, 100, 100, 100, 200,
+  };
   const double step = -s.Patm / 10;
   for (int i = 0; i <= 30; ++i) {
-    const double len = i % 10 == 0 ? 200 : i % 5 == 0 ? 150 : 100;
+    const double len = kLengths[i];
     ExpectLine(c[2 + 2 * i], 300 + 500 * i, 7000, 300 + 500 * i, 7000 + len, kBlack);
     ExpectLine(c[3 + 2 * i], 300, 7000 - i * step, 300 - len, 7000 - i * step, kBlack);
   }
@@ -213,9 +226,9 @@ TEST_F(Chart, BackgroundDrawing) {
 void ExpectFreshChart(const Rig& rig, std::size_t clear) {
   const EngineState& s = rig.e.s;
   ASSERT_EQ(rig.pct.calls.at(clear).op, "clear");
-  ExpectLine(rig.pct.calls.at(clear + 305), kPctX0, kPctY0 + s.Patm, kPctX0 + 8500, kPctY0 + s.Patm,
-             kBlack);
-  const Call& point = rig.pct.calls.at(clear + 306);
+  ExpectLine(rig.pct.calls.at(clear + kAtmosphericLine), kPctX0, kPctY0 + s.Patm, kPctX0 + 8500,
+             kPctY0 + s.Patm, kBlack);
+  const Call& point = rig.pct.calls.at(clear + kClearsSegment);
   ASSERT_EQ(point.op, "line");
   EXPECT_EQ(point.args[0], point.args[2]);
   EXPECT_EQ(point.args[1], std::nearbyint(point.args[3]));
@@ -226,9 +239,9 @@ TEST_F(Chart, ClearWhileStopped) {
   const std::size_t frames = rig.frm.Count("clear");
   BtClear_Click(e);
   const std::size_t clear = LastClear();
-  ASSERT_EQ(rig.pct.calls.size(), clear + 307);
+  ASSERT_EQ(rig.pct.calls.size(), clear + kClearsSegment + 1);
   ExpectFreshChart(rig, clear);
-  ExpectLine(PctCall(clear + 306), kPctX0 + s.Vt / 2.0, kPctY0 + std::nearbyint(s.Pm),
+  ExpectLine(PctCall(clear + kClearsSegment), kPctX0 + s.Vt / 2.0, kPctY0 + std::nearbyint(s.Pm),
              kPctX0 + s.Vt / 2.0, kPctY0 + s.Pm, kBlack);
   EXPECT_EQ(s.a, a + kFrameStep);
   EXPECT_EQ(rig.frm.Count("clear"), frames + 1);
@@ -242,9 +255,9 @@ TEST_F(Chart, ClearWhileRunningRestartsTheTrace) {
   BtGo_Click(e);
   const std::size_t clear = LastClear();
   ExpectFreshChart(rig, clear);
-  ASSERT_EQ(rig.pct.calls.size(), clear + 306 + 1 + 36);
+  ASSERT_EQ(rig.pct.calls.size(), clear + kClearsSegment + 1 + 36);
   bool halfTwip = false;
-  for (std::size_t i = clear + 307; i < rig.pct.calls.size(); ++i) {
+  for (std::size_t i = clear + kClearsSegment + 1; i < rig.pct.calls.size(); ++i) {
     const Call& prev = PctCall(i - 1);
     const Call& seg = PctCall(i);
     EXPECT_EQ(seg.args[0], prev.args[2]) << "segment " << i;
@@ -307,12 +320,22 @@ TEST(Cursors, PlacedByClearThenByTheTraceStep) {
 
 TEST_F(Chart, GaugeRuler) {
   ASSERT_EQ(rig.pcc.calls.size(), 131u);  // drawn once, at activation
+  // From 90 ticks above the zero line to 40 below it, 50 twips apart: 40 twips long, 100 at every
+  // fifth, 150 at every tenth, and 300 across the gauge at the zero line.
+  std::string lengths;
   for (int i = -90; i <= 40; ++i) {
-    const int m = std::abs(i);
-    const double len = m == 0 ? 300 : m % 10 == 0 ? 150 : m % 5 == 0 ? 100 : 40;
     const double y = 4700 + 50 * i;
-    ExpectLine(rig.pcc.calls[i + 90], 0, y, len, y, kBlack);
+    const Call& tick = rig.pcc.calls[i + 90];
+    ExpectLine(tick, 0, y, tick.args[2], y, kBlack);
+    lengths += tick.args[2] == 40    ? "."
+               : tick.args[2] == 100 ? "5"
+               : tick.args[2] == 150 ? "X"
+               : tick.args[2] == 300 ? "0"
+                                     : "?";
   }
+  EXPECT_EQ(lengths,
+            "X....5....X....5....X....5....X....5....X....5....X....5....X....5....X....5....X...."
+            "5....0....5....X....5....X....5....X....5....X");
   EXPECT_EQ(rig.pcc.calls.front().args[2], 150);  // i = -90, y = 200
   EXPECT_EQ(rig.pcc.calls.back().args[2], 150);   // i = 40, y = 6700
 }

@@ -16,7 +16,7 @@ namespace {
 using testing::RecordingControls;
 using testing::Rig;
 
-constexpr double kStep = kHalfTurn / 150;
+using testing::kFrameStep;
 
 class RunLoopTest : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ TEST_F(RunLoopTest, FirstWrapComesAtThe312thForwardStep) {
   BtStep_Click(e);
   EXPECT_EQ(s.Revs, 1);
   EXPECT_GT(s.a, 0);
-  EXPECT_LE(s.a, kStep);
+  EXPECT_LE(s.a, kFrameStep);
 }
 
 TEST_F(RunLoopTest, AngleExactlyAtFullTurnDoesNotWrap) {
@@ -53,7 +53,7 @@ TEST_F(RunLoopTest, AngleExactlyAtFullTurnDoesNotWrap) {
   StepAngles(e);
   EXPECT_EQ(s.Revs, 1);
   EXPECT_GT(s.a, 0);
-  EXPECT_LE(s.a, kStep);
+  EXPECT_LE(s.a, kFrameStep);
 }
 
 TEST_F(RunLoopTest, BackwardNeverWrapsNorResetsTheEnergy) {
@@ -150,7 +150,7 @@ TEST_F(RunLoopTest, ClearWhileTurningRunsOneExtraFrameAndTheRunGoesOn) {
   EXPECT_TRUE(runningAfterClear);
   // Passes 0..6 each served one frame's wait: 7 frames, one of them Clear's.
   EXPECT_EQ(FramesSince(mark), 7u);
-  EXPECT_NEAR(s.a - a0, 7 * kStep, 1e-9);
+  EXPECT_NEAR(s.a - a0, 7 * kFrameStep, 1e-9);
 }
 
 // Whatever ran nested, once every handler has returned the engine either turns with X hidden

@@ -19,85 +19,85 @@ using testing::RecordingSurface;
 // pin at (5650, 3000), slider at 3400, the panel one step back from the cold stop (1570).
 constexpr const char* kFixedTop =
     "clear\n"
-    "line 1090 800 1800 800 #000000\n"
-    "fill 1090 800 1140 6800 #0000ff\n"
-    "fill 1800 800 1850 3000 #ff0000\n"
-    "fill 1800 2950 4300 2990 #969696\n"
-    "fill 1800 4650 4300 4610 #969696\n";
+    "line 1090 800 1800 800 rgb(0,0,0)\n"
+    "fill 1090 800 1140 6800 rgb(255,0,0)\n"
+    "fill 1800 800 1850 3000 rgb(0,0,255)\n"
+    "fill 1800 2950 4300 2990 rgb(150,150,150)\n"
+    "fill 1800 4650 4300 4610 rgb(150,150,150)\n";
 
 constexpr const char* kFlywheel =
-    "arc 5300 3800 1300 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1301 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1302 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1303 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1304 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1305 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1306 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1307 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1308 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1309 3.86405 2.45037 #969696\n"
-    "arc 5300 3800 1310 3.86405 2.45037 #969696\n"
-    "circle 5300 3800 1000 #000000\n"
-    "circle 5300 3800 100 #000000\n";
+    "arc 5300 3800 1300 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1301 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1302 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1303 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1304 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1305 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1306 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1307 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1308 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1309 3.86405 2.45037 rgb(150,150,150)\n"
+    "arc 5300 3800 1310 3.86405 2.45037 rgb(150,150,150)\n"
+    "circle 5300 3800 1000 rgb(0,0,0)\n"
+    "circle 5300 3800 100 rgb(0,0,0)\n";
 
 constexpr const char* kFixedBottom =
-    "fill 1200 3530 2230 3570 #00ffff\n"
-    "box 1200 3530 2230 3570 #000000\n"
-    "fill 1200 4080 2230 4030 #00ffff\n"
-    "box 1200 4080 2230 4030 #000000\n"
-    "fill 2230 4300 2270 4030 #00ffff\n"
-    "box 2230 4300 2270 4030 #000000\n"
-    "fill 2230 3300 2270 3570 #00ffff\n"
-    "box 2230 3300 2270 3570 #000000\n"
-    "fill 2230 4580 2270 4530 #00ffff\n"
-    "box 2230 4580 2270 4530 #000000\n"
-    "fill 2230 3020 2270 3070 #00ffff\n"
-    "box 2230 3020 2270 3070 #000000\n"
-    "fill 1800 4590 1850 6800 #ff0000\n"
-    "line 1850 6800 1090 6800 #000000\n";
+    "fill 1200 3530 2230 3570 rgb(255,255,0)\n"
+    "box 1200 3530 2230 3570 rgb(0,0,0)\n"
+    "fill 1200 4080 2230 4030 rgb(255,255,0)\n"
+    "box 1200 4080 2230 4030 rgb(0,0,0)\n"
+    "fill 2230 4300 2270 4030 rgb(255,255,0)\n"
+    "box 2230 4300 2270 4030 rgb(0,0,0)\n"
+    "fill 2230 3300 2270 3570 rgb(255,255,0)\n"
+    "box 2230 3300 2270 3570 rgb(0,0,0)\n"
+    "fill 2230 4580 2270 4530 rgb(255,255,0)\n"
+    "box 2230 4580 2270 4530 rgb(0,0,0)\n"
+    "fill 2230 3020 2270 3070 rgb(255,255,0)\n"
+    "box 2230 3020 2270 3070 rgb(0,0,0)\n"
+    "fill 1800 4590 1850 6800 rgb(0,0,255)\n"
+    "line 1850 6800 1090 6800 rgb(0,0,0)\n";
 
 constexpr const char* kRod =
-    "circle 3400 3800 50 #000000\n"
-    "line 5650 3800 3400 3800 #000000\n";
+    "circle 3400 3800 50 rgb(0,0,0)\n"
+    "line 5650 3800 3400 3800 rgb(0,0,0)\n";
 
 constexpr const char* kSlider =
-    "fill 3050 3020 4200 4580 #ffffff\n"
-    "box 3050 3020 4200 4580 #000000\n"
-    "fill 2400 3600 3050 4000 #ffffff\n"
-    "box 2400 3600 3050 4000 #000000\n"
-    "fill 2400 3600 2000 4000 #c8c8c8\n"
-    "box 2400 3600 2000 4000 #000000\n";
+    "fill 3050 3020 4200 4580 rgb(255,255,255)\n"
+    "box 3050 3020 4200 4580 rgb(0,0,0)\n"
+    "fill 2400 3600 3050 4000 rgb(255,255,255)\n"
+    "box 2400 3600 3050 4000 rgb(0,0,0)\n"
+    "fill 2400 3600 2000 4000 rgb(200,200,200)\n"
+    "box 2400 3600 2000 4000 rgb(0,0,0)\n";
 
 constexpr const char* kDisplacer =
-    "fill 1570 4550 1770 6700 #ffffff\n"
-    "box 1570 4550 1770 6700 #000000\n"
-    "fill 2170 4300 1570 4110 #ffffff\n"
-    "box 2170 4300 1570 4110 #000000\n"
-    "fill 2170 4110 1970 4300 #c8c8c8\n"
-    "box 2170 4110 1970 4300 #000000\n"
-    "fill 1570 3050 1770 900 #ffffff\n"
-    "box 1570 3050 1770 900 #000000\n"
-    "fill 2170 3300 1570 3500 #ffffff\n"
-    "box 2170 3300 1570 3500 #000000\n"
-    "fill 2170 3500 1970 3300 #c8c8c8\n"
-    "box 2170 3500 1970 3300 #000000\n";
+    "fill 1570 4550 1770 6700 rgb(255,255,255)\n"
+    "box 1570 4550 1770 6700 rgb(0,0,0)\n"
+    "fill 2170 4300 1570 4110 rgb(255,255,255)\n"
+    "box 2170 4300 1570 4110 rgb(0,0,0)\n"
+    "fill 2170 4110 1970 4300 rgb(200,200,200)\n"
+    "box 2170 4110 1970 4300 rgb(0,0,0)\n"
+    "fill 1570 3050 1770 900 rgb(255,255,255)\n"
+    "box 1570 3050 1770 900 rgb(0,0,0)\n"
+    "fill 2170 3300 1570 3500 rgb(255,255,255)\n"
+    "box 2170 3300 1570 3500 rgb(0,0,0)\n"
+    "fill 2170 3500 1970 3300 rgb(200,200,200)\n"
+    "box 2170 3500 1970 3300 rgb(0,0,0)\n";
 
 // Eleven strokes of 78 twips from x = 4220, 1000 tall around y = 3000 (3800 in the window).
 std::string Spring() {
   std::string out;
   for (int i = 0; i <= 10; ++i) {
     const int lo = 4220 + 78 * i, hi = lo + 78;
-    out += "circle " + std::to_string(lo) + " 4300 20 #000000\n";
-    out += "circle " + std::to_string(hi) + " 3300 20 #000000\n";
-    out += "line " + std::to_string(lo) + " 4300 " + std::to_string(hi) + " 3300 #000000\n";
+    out += "circle " + std::to_string(lo) + " 4300 20 rgb(0,0,0)\n";
+    out += "circle " + std::to_string(hi) + " 3300 20 rgb(0,0,0)\n";
+    out += "line " + std::to_string(lo) + " 4300 " + std::to_string(hi) + " 3300 rgb(0,0,0)\n";
   }
   return out;
 }
 
 constexpr const char* kLinearGuides =
-    "fill 5150 2950 4300 2990 #969696\n"
-    "fill 5150 4650 4300 4610 #969696\n"
-    "fill 5150 2950 5200 4610 #969696\n";
+    "fill 5150 2950 4300 2990 rgb(150,150,150)\n"
+    "fill 5150 4650 4300 4610 rgb(150,150,150)\n"
+    "fill 5150 2950 5200 4610 rgb(150,150,150)\n";
 
 class OneFrame : public ::testing::Test {
  protected:
@@ -113,7 +113,7 @@ class OneFrame : public ::testing::Test {
 
 TEST_F(OneFrame, RotaryDisplayList) {
   std::size_t mark = DrawFrameAtZero();
-  const std::string pins = "circle 5650 3800 50 #000000\ncircle 5650 3800 50 #000000\n";
+  const std::string pins = "circle 5650 3800 50 rgb(0,0,0)\ncircle 5650 3800 50 rgb(0,0,0)\n";
   EXPECT_EQ(rig.frm.Listing(mark), std::string(kFixedTop) + kFlywheel + kFixedBottom + pins + kRod +
                                        kSlider + kRod + kDisplacer);
   // 30 primitive calls, 15 of them blocks of two surface calls: 45 surface calls, 11 arcs and
@@ -155,13 +155,13 @@ TEST_F(Primitives, EachSurfaceAddsItsOrigin) {
   DrawLine(s, pcc, 0, 4700, 300, 4700, kBlack);
   DrawBox(s, other, 1, 2, 3, 4, kRed);
   EXPECT_EQ(frm.Listing(),
-            "line 1090 800 1800 800 #000000\n"
-            "circle 5300 3800 1000 #000000\n");
+            "line 1090 800 1800 800 rgb(0,0,0)\n"
+            "circle 5300 3800 1000 rgb(0,0,0)\n");
   EXPECT_EQ(pct.Listing(),
-            "line 300 7000 9300 7000 #000000\n"
-            "line 300 7000 300 500 #000000\n");
-  EXPECT_EQ(pcc.Listing(), "line 0 4700 300 4700 #000000\n");
-  EXPECT_EQ(other.Listing(), "box 1 2 3 4 #0000ff\n");
+            "line 300 7000 9300 7000 rgb(0,0,0)\n"
+            "line 300 7000 300 500 rgb(0,0,0)\n");
+  EXPECT_EQ(pcc.Listing(), "line 0 4700 300 4700 rgb(0,0,0)\n");
+  EXPECT_EQ(other.Listing(), "box 1 2 3 4 rgb(255,0,0)\n");
 }
 
 TEST_F(Primitives, OriginIsReadAtEveryCall) {
@@ -170,8 +170,8 @@ TEST_F(Primitives, OriginIsReadAtEveryCall) {
   s.FrmY0 = 900;
   DrawFilledBox(s, frm, 0, 0, 10, 10, kBlue);
   EXPECT_EQ(frm.Listing(),
-            "fill 0 800 10 810 #ff0000\n"
-            "fill 0.5 900 10.5 910 #ff0000\n");
+            "fill 0 800 10 810 rgb(0,0,255)\n"
+            "fill 0.5 900 10.5 910 rgb(0,0,255)\n");
 }
 
 TEST_F(Primitives, SwappedCornersSpanTheSameRectangle) {
@@ -190,8 +190,8 @@ TEST_F(Primitives, SwappedCornersSpanTheSameRectangle) {
 TEST_F(Primitives, BlockIsAFillThenABlackOutline) {
   DrawBlock(s, frm, 1, 2, 3, 4, kYellow);
   EXPECT_EQ(frm.Listing(),
-            "fill 1 802 3 804 #00ffff\n"
-            "box 1 802 3 804 #000000\n");
+            "fill 1 802 3 804 rgb(255,255,0)\n"
+            "box 1 802 3 804 rgb(0,0,0)\n");
 }
 
 TEST(GreyLevel, IsTheSameLevelInEveryComponent) {
