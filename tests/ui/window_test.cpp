@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 #include "ui/main_window.h"
 
@@ -60,6 +61,19 @@ TEST_F(ShownWindow, GoTurnsUntilStopAndCloseIsRefusedMeanwhile) {
 
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(window.Core().Unloaded);
+}
+
+// The real 10 ms timer paces the frames: Go runs its first frame at once and one more per tick,
+// so half a second holds 51 frames at the most however fast the machine draws.
+TEST_F(ShownWindow, HalfASecondOfGoRunsAtMost51Frames) {
+  const double startAngle = s.a;
+  QTimer::singleShot(500, Qt::PreciseTimer, &window,
+                     [&] { QTest::mouseClick(&Button("BtStop"), Qt::LeftButton); });
+  QTest::mouseClick(&Button("BtGo"), Qt::LeftButton);
+  // No wrap in so few frames: the angle counts them.
+  const double frames = std::nearbyint((s.a - startAngle) / (kHalfTurn / 150));
+  EXPECT_LE(frames, 51);
+  EXPECT_GE(frames, 2);
 }
 
 TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
