@@ -13,15 +13,13 @@
 #include "captions.h"
 #include "engine/operating_point.h"
 #include "fakes.h"
+#include "frame_checks.h"
 
 namespace caldovan {
 namespace {
 
 using testing::ActivatedRig;
-using testing::FirstNonFiniteDouble;
-using testing::IsEnergyText;
-using testing::IsGeneralNumberText;
-using testing::IsIntegerText;
+using testing::BrokenFrame;
 using testing::RunFrames;
 using Call = testing::RecordingSurface::Call;
 
@@ -62,14 +60,8 @@ class ArrowsFarBeyondZero : public ::testing::TestWithParam<OperatingPoint> {
 
   // Everything a finished frame must satisfy; empty when it does.
   std::string Broken() const {
-    if (s.b != s.a) return "b differs from a";
-    if (!(s.DispMin <= s.DispX && s.DispX <= s.DispMax)) return "DispX " + std::to_string(s.DispX);
-    if (s.Vc + s.Vf != s.Vmd) return "Vc + Vf differs from Vmd";
-    if (std::string field = FirstNonFiniteDouble(s); !field.empty()) return field + " not finite";
-    if (!IsIntegerText(Caption(Ctl::LabVf))) return "LabVf " + Caption(Ctl::LabVf);
-    for (Ctl real : {Ctl::Lb1, Ctl::LabP, Ctl::LabF, Ctl::LabS, Ctl::LabEI})
-      if (!IsGeneralNumberText(Caption(real))) return "real caption " + Caption(real);
-    if (!IsEnergyText(Caption(Ctl::LabE))) return "LabE " + Caption(Ctl::LabE);
+    if (std::string broken = BrokenFrame(s, [this](Ctl c) { return Caption(c); }); !broken.empty())
+      return broken;
     for (Ctl shape : {Ctl::Sp0, Ctl::Spx, Ctl::Spy, Ctl::Sp1})
       if (!std::isfinite(rig.ui.Left(shape)) || !std::isfinite(rig.ui.Top(shape)))
         return "shape off every number";

@@ -8,12 +8,13 @@
 
 #include "engine/operating_point.h"
 #include "fakes.h"
+#include "frame_checks.h"
 
 namespace caldovan {
 namespace {
 
 using testing::ActivatedRig;
-using testing::FirstNonFiniteDouble;
+using testing::BrokenFrame;
 using testing::RunFrames;
 
 constexpr int kRevolution = 300;
@@ -41,12 +42,9 @@ TEST_P(ContinuousRun, HoldsItsInvariants) {
     rig.frm.calls.clear();
     run.push_back({s.Vt, s.DispX, s.Pm});
     if (failures > 5) return;
-    const std::string nonFinite = FirstNonFiniteDouble(s);
-    bool ok = s.Vc + s.Vf == s.Vmd && s.b == s.a && s.DispX >= s.DispMin && s.DispX <= s.DispMax &&
-              nonFinite.empty();
-    if (!ok) ++failures;
-    EXPECT_TRUE(ok) << "frame " << i << ": Vc " << s.Vc << " Vf " << s.Vf << " a " << s.a << " b "
-                    << s.b << " DispX " << s.DispX << " non-finite '" << nonFinite << "'";
+    const std::string broken = BrokenFrame(s, [&](Ctl c) { return rig.ui.Caption(c); });
+    if (!broken.empty()) ++failures;
+    EXPECT_EQ(broken, "") << "frame " << i;
   });
   ASSERT_EQ(run.size(), static_cast<std::size_t>(kFrames));
 

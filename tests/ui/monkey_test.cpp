@@ -24,6 +24,7 @@
 #include "captions.h"
 #include "driving.h"
 #include "fakes.h"
+#include "frame_checks.h"
 
 namespace caldovan {
 namespace {
@@ -105,30 +106,17 @@ class Monkey final : public QObject {
  private:
   Engine& e() { return window_.Core(); }
 
-  std::string Caption(const char* label) const {
-    return window_.findChild<QLabel*>(label)->text().toStdString();
-  }
-
   // The first rule that the state breaks, or "".
   std::string Broken() {
     const EngineState& s = e().s;
-    if (s.b != s.a) return "b differs from a";
-    if (!(s.DispMin <= s.DispX && s.DispX <= s.DispMax)) return "DispX " + std::to_string(s.DispX);
-    if (s.Vc + s.Vf != s.Vmd) return "Vc + Vf differs from Vmd";
-    if (std::string field = testing::FirstNonFiniteDouble(s); !field.empty())
-      return field + " is not finite";
+    auto caption = [this](Ctl c) {
+      const ControlRef& ref = kCtlRefs[static_cast<std::size_t>(c)];
+      return window_.findChild<QLabel*>(ControlName(ref.name, ref.index))->text().toStdString();
+    };
+    if (std::string broken = testing::BrokenFrame(s, caption, separator_); !broken.empty())
+      return broken;
     if (e().RunDepth > e().MaxRunDepth) return "nested " + std::to_string(e().RunDepth) + " deep";
-    // X shows exactly while the engine stands still; with no run on the stack nothing turns.
-    if (exit_->isHidden() != e().Turning) return e().Turning ? "X shown while turning" : "X hidden";
-    if (e().RunDepth == 0 && (s.Running || e().Turning)) return "turning with no run";
     if (e().Unloaded && s.a != angleAtClose_) return "a frame ran after the window closed";
-    std::string phase = Caption("LabM(0)");
-    if (!phase.empty() && !testing::IsPhaseText(phase)) return "LabM(0) " + phase;
-    if (!testing::IsIntegerText(Caption("LabVf"))) return "LabVf " + Caption("LabVf");
-    for (const char* label : {"Lb1", "LabP", "LabF", "LabS", "LabEI"})
-      if (!testing::IsGeneralNumberText(Caption(label), separator_))
-        return std::string(label) + " " + Caption(label);
-    if (!testing::IsEnergyText(Caption("LabE"))) return "LabE " + Caption("LabE");
     return "";
   }
 
