@@ -23,8 +23,7 @@ void ShiftAtmosphericLine(Engine& e, double delta) {
   ShowRecalibrating(e);
 }
 
-}  // namespace
-
+// The whole reaction to a hot-wall choice.
 void Recalibrate(Engine& e, int16_t index) {
   ShowRecalibrating(e);
   CalibratePressure(e.s, index);
@@ -35,6 +34,8 @@ void Recalibrate(Engine& e, int16_t index) {
   // as it is now.
   DrawCalibrationLines(e.s, e.Pct);
 }
+
+}  // namespace
 
 void OpT_Click(Engine& e, int16_t index) {
   Recalibrate(e, index);

@@ -8,7 +8,6 @@ namespace caldovan {
 
 struct Engine;
 
-void Recalibrate(Engine& e, int16_t index);
 void OpT_Click(Engine& e, int16_t index);
 void OpV_Click(Engine& e, int16_t index);
 void BtPp_Click(Engine& e);

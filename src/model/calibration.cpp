@@ -4,10 +4,13 @@
 #include "model/thermo.h"
 
 namespace caldovan {
+namespace {
 
 bool IsOptionIndex(int16_t index) {
   return index >= 0 && index < kOptionCount;
 }
+
+}  // namespace
 
 void CalibratePressure(EngineState& s, int16_t index) {
   if (IsOptionIndex(index)) s.Tc = kHotWallOptions[index].Tc;

@@ -9,8 +9,6 @@ struct EngineState;
 
 inline constexpr double kArrowStep = 50;  // twips the atmospheric line moves per click
 
-bool IsOptionIndex(int16_t index);
-
 // Takes Tc from the hot-wall option `index` (kept where the index is none), then Td, and the
 // extreme pressures Pmin and Pmax with Patm midway between them.
 void CalibratePressure(EngineState& s, int16_t index);

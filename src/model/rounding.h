@@ -27,14 +27,6 @@ constexpr int32_t RoundToInt32(double x) {
   return static_cast<int32_t>(whole);
 }
 
-// 16-bit form of the same rule; saturates at the 16-bit range.
-constexpr int16_t RoundToInt16(double x) {
-  int32_t v = RoundToInt32(x);
-  if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
-  if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-  return static_cast<int16_t>(v);
-}
-
 // A division whose failure is ignored: `target` is left unchanged where the divisor is zero or the
 // quotient is not a finite number, so no NaN or infinity is ever stored.
 inline void DivideIgnoringErrors(double numerator, double divisor, double& target) {

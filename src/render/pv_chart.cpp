@@ -14,6 +14,21 @@ double TickLength(int i) {
   return 100;
 }
 
+void DrawIsotherm(const EngineState& s, Surface& P, double T, Colour colour) {
+  // All the air at T over a total volume 2x sits at height 12 kg T / x.
+  double c = 12.0 * s.kg;
+  double V = 600;
+  double h = c * T / 600;
+  for (int k = 7; k <= 85; ++k) {
+    double Vprev = V;
+    int32_t hprev = RoundToInt32(h);
+    V = 100.0 * k;
+    h = c * T / V;
+    // Only the segment's end is tested, so the first drawn segment may start above the ceiling.
+    if (h < kChartCeiling) DrawLine(s, P, Vprev, -hprev, V, -h, colour);
+  }
+}
+
 }  // namespace
 
 void DrawChart(const EngineState& s, Surface& P) {
@@ -34,21 +49,6 @@ void DrawChart(const EngineState& s, Surface& P) {
   DrawIsotherm(s, P, 373, kRed);
   DrawIsotherm(s, P, 423, kRed);
   DrawIsotherm(s, P, 473, kRed);
-}
-
-void DrawIsotherm(const EngineState& s, Surface& P, double T, Colour colour) {
-  // All the air at T over a total volume 2x sits at height 12 kg T / x.
-  double c = 12.0 * s.kg;
-  double V = 600;
-  double h = c * T / 600;
-  for (int k = 7; k <= 85; ++k) {
-    double Vprev = V;
-    int32_t hprev = RoundToInt32(h);
-    V = 100.0 * k;
-    h = c * T / V;
-    // Only the segment's end is tested, so the first drawn segment may start above the ceiling.
-    if (h < kChartCeiling) DrawLine(s, P, Vprev, -hprev, V, -h, colour);
-  }
 }
 
 void DrawAtmosphericLine(const EngineState& s, Surface& P) {

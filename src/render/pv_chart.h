@@ -9,7 +9,6 @@ struct EngineState;
 
 // Axes, ticks, calibration square and isotherms over whatever the chart already holds.
 void DrawChart(const EngineState& s, Surface& pct);
-void DrawIsotherm(const EngineState& s, Surface& pct, double T, Colour colour);
 void DrawAtmosphericLine(const EngineState& s, Surface& pct);
 // The grey lines of the extreme pressures Pmin and Pmax and of the calibration volumes.
 void DrawCalibrationLines(const EngineState& s, Surface& pct);

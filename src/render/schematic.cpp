@@ -12,6 +12,20 @@ const Colour kMagnetGrey = GreyLevel(200);
 constexpr double kRimStart = 123 * kHalfTurn / 100;
 constexpr double kRimEnd = 78 * kHalfTurn / 100;
 
+// A row of parallel strokes from lower left to upper right, count + 1 of them, each with a small
+// circle at both ends.
+void DrawSpring(const EngineState& s, Surface& F, double x1, double x2, double yc, double amp,
+                int count, Colour colour) {
+  double step = (x2 - x1) / count;
+  for (int i = 0; i <= count; ++i) {
+    double lowX = x1 + i * step;
+    double highX = x1 + (i + 1) * step;
+    DrawCircle(s, F, lowX, yc + amp, 20, colour);
+    DrawCircle(s, F, highX, yc - amp, 20, colour);
+    DrawLine(s, F, lowX, yc + amp, highX, yc - amp, colour);
+  }
+}
+
 }  // namespace
 
 void DrawFixedParts(const EngineState& s, Surface& F) {
@@ -76,18 +90,6 @@ void DrawDisplacer(const EngineState& s, Surface& F) {
   DrawBlock(s, F, x, y - 750, x + 200, y - 2900, kWhite);            // upper panel half
   DrawBlock(s, F, x + 600, y - 500, x, y - 300, kWhite);             // upper arm
   DrawBlock(s, F, x + 600, y - 300, x + 400, y - 500, kMagnetGrey);  // upper arm magnet
-}
-
-void DrawSpring(const EngineState& s, Surface& F, double x1, double x2, double yc, double amp,
-                int count, Colour colour) {
-  double step = (x2 - x1) / count;
-  for (int i = 0; i <= count; ++i) {
-    double lowX = x1 + i * step;
-    double highX = x1 + (i + 1) * step;
-    DrawCircle(s, F, lowX, yc + amp, 20, colour);
-    DrawCircle(s, F, highX, yc - amp, 20, colour);
-    DrawLine(s, F, lowX, yc + amp, highX, yc - amp, colour);
-  }
 }
 
 }  // namespace caldovan

@@ -19,9 +19,5 @@ void DrawLinearDrive(const EngineState& s, Surface& frm);
 // Slider block, stem and stem magnet.
 void DrawSlider(const EngineState& s, Surface& frm);
 void DrawDisplacer(const EngineState& s, Surface& frm);
-// A row of parallel strokes from lower left to upper right, count + 1 of them, each with a small
-// circle at both ends.
-void DrawSpring(const EngineState& s, Surface& frm, double x1, double x2, double yc, double amp,
-                int count, Colour colour);
 
 }  // namespace caldovan

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
@@ -162,12 +163,17 @@ QString ControlName(std::string_view name, int index) {
   return text;
 }
 
+namespace {
+
+// Bold, at a fixed pixel size so that the desktop's dots per inch cannot move the layout.
 QFont ControlFont(Font font) {
   QFont f(FontFace());
   f.setPixelSize(FontPixels(font));
   f.setBold(true);
   return f;
 }
+
+}  // namespace
 
 Layout::Layout(QWidget& window) {
   window.setFont(ControlFont(Font::Window));

@@ -1,7 +1,6 @@
 // The widgets of the window, built from the layout table.
 #pragma once
 
-#include <QFont>
 #include <QHash>
 #include <QSize>
 #include <QString>
@@ -17,8 +16,6 @@ QSize ClientSize();
 
 // The object name of a control: "BtGo", or "LabM(2)" within an indexed group.
 QString ControlName(std::string_view name, int index = -1);
-
-QFont ControlFont(Font font);
 
 // The controls of the window, built from the table as children of `window`.
 class Layout {

@@ -37,12 +37,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundCase{kInf, 2147483647}, RoundCase{-kInf, -2147483648},
                       RoundCase{std::nan(""), 0}));
 
-TEST(RoundToInt16, SaturatesAtItsRange) {
-  EXPECT_EQ(RoundToInt16(2.5), 2);
-  EXPECT_EQ(RoundToInt16(40000), 32767);
-  EXPECT_EQ(RoundToInt16(-40000), -32768);
-}
-
 TEST(DivideIgnoringErrors, FailedDivisionLeavesTargetUnchanged) {
   double target = 7;
   DivideIgnoringErrors(0, 0, target);

@@ -1,5 +1,4 @@
-// The PV chart, its calibration by the operating-point controls, the trace and its cursors, and
-// the torque gauge.
+// The PV chart: its background, a Clear, the trace and its cursors.
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -8,160 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/commands.h"
 #include "engine/frame.h"
-#include "engine/operating_point.h"
 #include "fakes.h"
+#include "fixtures.h"
 #include "render/pv_chart.h"
 
 namespace caldovan {
 namespace {
 
-using testing::ActivatedRig;
+using testing::ActivatedEngine;
+using testing::ExpectLine;
+using testing::kAtmosphericLine;
+using testing::kBackgroundCalls;
+using testing::kClearsSegment;
 using testing::kFrameStep;
+using testing::kPctX0;
+using testing::kPctY0;
 using testing::RecordingControls;
 using testing::RecordingSurface;
 using testing::Rig;
-using testing::RunFrames;
 using Call = RecordingSurface::Call;
 
-using testing::kPctX0;
-using testing::kPctY0;
-
-// What a Clear draws after erasing the chart, in this order: the background (2 axes, 62 ticks,
-// the square's fill and outline, 238 isotherm segments), the atmospheric line, and then the one
-// segment of its frame's trace.
-constexpr std::size_t kBackgroundCalls = 2 + 62 + 2 + 238;
-constexpr std::size_t kAtmosphericLine = 1 + kBackgroundCalls;  // counted from the erase
-constexpr std::size_t kClearsSegment = kAtmosphericLine + 1;
-
-class Chart : public ::testing::Test {
- protected:
-  std::size_t LastClear() const {
-    for (std::size_t i = rig.pct.calls.size(); i-- > 0;)
-      if (rig.pct.calls[i].op == "clear") return i;
-    return rig.pct.calls.size();
-  }
-  const Call& PctCall(std::size_t i) const { return rig.pct.calls.at(i); }
-
-  ActivatedRig rig;
-  Engine& e = rig.e;
-  EngineState& s = rig.e.s;
-};
-
-void ExpectLine(const Call& c, double x1, double y1, double x2, double y2, Colour colour) {
-  ASSERT_EQ(c.op, "line");
-  ASSERT_EQ(c.args.size(), 4u);
-  EXPECT_NEAR(c.args[0], x1, 1e-9);
-  EXPECT_NEAR(c.args[1], y1, 1e-9);
-  EXPECT_NEAR(c.args[2], x2, 1e-9);
-  EXPECT_NEAR(c.args[3], y2, 1e-9);
-  EXPECT_EQ(c.colour, colour);
-}
-
-// --- Calibration --------------------------------------------------------------------------------
-
-struct CalibrationCase {
-  int16_t membrane, hotWall;
-  double Pmin, Pmax, Patm, c, r;
-  friend std::ostream& operator<<(std::ostream& os, const CalibrationCase& k) {
-    return os << "OpV " << k.membrane << " OpT " << k.hotWall;
-  }
-};
-
-class Calibration : public Chart, public ::testing::WithParamInterface<CalibrationCase> {};
-
-TEST_P(Calibration, ExtremesAndGreyLines) {
-  const CalibrationCase& k = GetParam();
-  OpV_Click(e, k.membrane);
-  OpT_Click(e, k.hotWall);
-  EXPECT_NEAR(s.Pmin, k.Pmin, 5e-5);
-  EXPECT_NEAR(s.Pmax, k.Pmax, 5e-5);
-  EXPECT_NEAR(s.Patm, k.Patm, 5e-5);
-  EXPECT_EQ(s.Patm, (s.Pmin + s.Pmax) / 2);
-  // The handler ends with the four grey lines: two pressure levels, two volumes.
-  const std::size_t n = rig.pct.calls.size();
-  ASSERT_GE(n, 4u);
-  ExpectLine(PctCall(n - 4), kPctX0, kPctY0 + s.Pmin, kPctX0 + 8500, kPctY0 + s.Pmin,
-             kCalibrationGrey);
-  ExpectLine(PctCall(n - 3), kPctX0, kPctY0 + s.Pmax, kPctX0 + 8500, kPctY0 + s.Pmax,
-             kCalibrationGrey);
-  const double left = PctCall(n - 2).args[0] - kPctX0, right = PctCall(n - 1).args[0] - kPctX0;
-  EXPECT_NEAR((left + right) / 2, k.c, 5e-5);
-  EXPECT_NEAR((right - left) / 2, k.r, 5e-5);
-  ExpectLine(PctCall(n - 2), kPctX0 + left, kPctY0, kPctX0 + left, kPctY0 - 6000, kCalibrationGrey);
-  ExpectLine(PctCall(n - 1), kPctX0 + right, kPctY0, kPctX0 + right, kPctY0 - 6000,
-             kCalibrationGrey);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Calibration,
-    ::testing::Values(CalibrationCase{0, 0, -3370.4348, -3370.4348, -3370.4348, 5750, 0},
-                      CalibrationCase{0, 1, -3402.3156, -3856.0416, -3629.1786, 5750, 335.1206},
-                      CalibrationCase{0, 3, -3455.3657, -4817.2470, -4136.3064, 5750, 792.8118},
-                      CalibrationCase{3, 2, -2974.4841, -3633.7165, -3304.1003, 6750, 591.0165}));
-
-TEST_F(Chart, AtFiftyDegreesTheGreyLinesCoincide) {
-  OpT_Click(e, 0);
-  const std::size_t n = rig.pct.calls.size();
-  EXPECT_EQ(PctCall(n - 4).args, PctCall(n - 3).args);
-  EXPECT_EQ(PctCall(n - 2).args, PctCall(n - 1).args);
-  EXPECT_EQ(PctCall(n - 1).args[0], kPctX0 + 5750);
-}
-
-TEST_F(Chart, ArrowsShiftTheLineUntilTheNextChoice) {
-  const double calibrated = s.Patm;
-  for (void (*arrow)(Engine&) : {&BtPp_Click, &BtPp_Click, &BtPm_Click}) {
-    s.Revs = 3;
-    rig.ui.caption[RecordingControls::Index(Ctl::LabE)] = "12";
-    rig.ui.SetForeColour(Ctl::LabE, kBlack);
-    arrow(e);
-    EXPECT_EQ(s.Revs, 0);
-    EXPECT_EQ(rig.ui.Caption(Ctl::LabE), "calcolo...");
-    EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kRed);
-  }
-  EXPECT_NEAR(s.Patm, calibrated - 50, 1e-9);
-  // The chart was cleared: the grey lines are gone, the atmospheric line is at the new level.
-  for (std::size_t i = LastClear(); i < rig.pct.calls.size(); ++i)
-    EXPECT_NE(PctCall(i).colour, kCalibrationGrey) << "call " << i;
-  ExpectLine(PctCall(LastClear() + kAtmosphericLine), kPctX0, kPctY0 + s.Patm, kPctX0 + 8500,
-             kPctY0 + s.Patm, kBlack);
-  OpT_Click(e, 1);
-  EXPECT_EQ(s.Patm, calibrated);
-  BtPm_Click(e);
-  OpV_Click(e, 0);
-  EXPECT_EQ(s.Patm, calibrated);
-}
-
-TEST_F(Chart, MembraneChoiceKeepsTheHotWallOption) {
-  OpT_Click(e, 2);
-  OpV_Click(e, 1);
-  EXPECT_EQ(s.Tc, 423);
-  EXPECT_EQ(s.Td, 373);
-  EXPECT_NEAR(s.Patm, -3720.6864, 5e-5);
-  OpV_Click(e, 3);
-  EXPECT_EQ(s.Vmm, 5000);
-  EXPECT_EQ(s.Amem, 2000);
-  EXPECT_EQ(s.TcIndex, 2);
-  EXPECT_EQ(s.Tc, 423);
-}
-
-TEST_F(Chart, IndexOutsideTheTablesChangesNoTableField) {
-  const double patm = s.Patm;
-  for (int16_t index : {4, -1}) {
-    s.Revs = 2;
-    const double a = s.a;
-    OpV_Click(e, index);
-    EXPECT_EQ(s.Vmm, 1000);
-    EXPECT_EQ(s.Amem, 400);
-    EXPECT_EQ(s.Revs, 0);
-    EXPECT_NEAR(s.a, a + 2 * kFrameStep, 1e-12);  // both of its Clears ran
-    OpT_Click(e, index);
-    EXPECT_EQ(s.Tc, 373);
-    EXPECT_EQ(s.Td, 348);
-    EXPECT_EQ(s.Patm, patm);
-    EXPECT_EQ(s.TcIndex, index);
-  }
-}
+using Chart = ActivatedEngine;
 
 // --- Background ---------------------------------------------------------------------------------
 
@@ -314,39 +182,6 @@ TEST(Cursors, PlacedByClearThenByTheTraceStep) {
       {Ctl::Sp0, 'T', y},
   };
   EXPECT_EQ(ui.log, expected);
-}
-
-// --- Torque gauge -------------------------------------------------------------------------------
-
-TEST_F(Chart, GaugeRuler) {
-  ASSERT_EQ(rig.pcc.calls.size(), 131u);  // drawn once, at activation
-  // From 90 ticks above the zero line to 40 below it, 50 twips apart: 40 twips long, 100 at every
-  // fifth, 150 at every tenth, and 300 across the gauge at the zero line.
-  std::string lengths;
-  for (int i = -90; i <= 40; ++i) {
-    const double y = 4700 + 50 * i;
-    const Call& tick = rig.pcc.calls[i + 90];
-    ExpectLine(tick, 0, y, tick.args[2], y, kBlack);
-    lengths += tick.args[2] == 40    ? "."
-               : tick.args[2] == 100 ? "5"
-               : tick.args[2] == 150 ? "X"
-               : tick.args[2] == 300 ? "0"
-                                     : "?";
-  }
-  EXPECT_EQ(lengths,
-            "X....5....X....5....X....5....X....5....X....5....X....5....X....5....X....5....X...."
-            "5....0....5....X....5....X....5....X....5....X");
-  EXPECT_EQ(rig.pcc.calls.front().args[2], 150);  // i = -90, y = 200
-  EXPECT_EQ(rig.pcc.calls.back().args[2], 150);   // i = 40, y = 6700
-}
-
-TEST_F(Chart, GaugeMarkerFollowsTheTorque) {
-  for (auto [torque, top] :
-       {std::pair{0.0, 4700.0f}, std::pair{100.0, 4713.0f}, std::pair{-1000.0, 4570.0f}}) {
-    s.Torque = torque;
-    MoveGaugeMarker(e);
-    EXPECT_FLOAT_EQ(rig.ui.Top(Ctl::Sp1), top) << "Torque " << torque;
-  }
 }
 
 }  // namespace
