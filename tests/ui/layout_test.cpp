@@ -25,70 +25,33 @@ struct Expected {
   int fontPixels;
 };
 
-// Twips divided by 15, to the nearest pixel.
+// A few controls in logical pixels, twips / 15: the shapes, whose heights (40 and 70 twips) round
+// to the nearest pixel, and one control of each kind of place (above its container's top, in a
+// frame, in a picture box, on the window).
 constexpr Expected kExpected[] = {
-    {"Frame1", "", 640, -16, 185, 41, "", true, 11},
-    {"BtRel", "", 560, 0, 65, 25, "Relazione", false, 11},
-    {"Tx1", "", 16, 160, 137, 313, "", false, 11},
-    {"PcC", "", 520, 24, 17, 457, "", false, 11},
-    {"BtStepb", "", 968, 0, 41, 25, "<Step", false, 11},
-    {"BtStep", "", 920, 0, 41, 25, "Step>", false, 11},
-    {"Pct", "", 560, 24, 649, 489, "", true, 11},
-    {"btexit", "", 1064, 0, 41, 25, "X", true, 11},
-    {"BtStop", "", 1016, 0, 41, 25, "Stop", true, 11},
-    {"BtGo", "", 872, 0, 41, 25, "Go", true, 11},
-    {"LabM(0)", "", 184, 48, 273, 17, "", true, 13},
-    {"Label22", "", 0, 0, 185, 25, "Caldovan Engine RM", true, 18},
-    {"LabVf", "", 424, 320, 73, 17, "", false, 13},
-    {"Label19", "", 328, 392, 89, 17, "dE: [J]", false, 13},
-    {"LabS", "", 424, 416, 73, 17, "", false, 13},
-    {"Label18", "", 328, 416, 89, 17, "ds: [cm]", false, 13},
-    {"Label17", "", 328, 368, 89, 17, "E :  [J/giro]", false, 13},
-    {"Label16", "", 328, 440, 89, 17, "f:    [N]", false, 13},
-    {"Label15", "", 328, 464, 89, 17, "p:   [N / cm2]", false, 13},
-    {"LabF", "", 424, 440, 73, 17, "", false, 13},
-    {"LabP", "", 424, 464, 73, 17, "", false, 13},
-    {"LabEI", "", 424, 392, 73, 17, "", false, 13},
-    {"LabE", "", 424, 368, 73, 17, "", false, 13},
-    {"Label14", "", 48, 504, 321, 17, "www.caldovan-forum.example", true, 13},
-    {"Image1", "", 8, 496, 30, 30, "", true, 11},
-    {"Label13", "", 504, 341, 9, 17, "0", false, 11},
-    {"Label6", "", 472, 496, 89, 17, "Coppia [Nm]", false, 13},
-    {"Label5", "", 216, 0, 89, 25, "Ver. 1.1", true, 18},
-    {"LabM(2)", "", 160, 80, 321, 17, "cambia temperatura a volume quasi costante", true, 13},
-    {"LabM(1)", "", 160, 80, 321, 17, "cambia volume a temperatura quasi costante", true, 13},
-    {"OptL", "Frame1", 104, 16, 81, 25, "Lineare", true, 11},
-    {"OptR", "Frame1", 0, 16, 97, 25, "Rotativo", true, 11},
-    {"BtPp", "Pct", 80, 0, 25, 25, "", true, 11},
-    {"BtPm", "Pct", 80, 24, 25, 25, "", true, 11},
-    {"Frm2", "Pct", 376, 8, 257, 41, "Volume camera membrana", true, 11},
-    {"Frm1", "Pct", 176, 8, 193, 41, "Temperatura parete calda", true, 11},
-    {"BtClear", "Pct", 120, 24, 41, 25, "Clear", true, 11},
-    {"Label21", "Pct", 552, 432, 57, 25, "[dm3]", true, 13},
-    {"Label20", "Pct", 32, 56, 57, 25, "[N/cm2]", true, 13},
-    {"Label2", "Pct", 16, 8, 17, 25, "P", true, 24},
-    {"Label4(4)", "Pct", 592, 240, 41, 17, "200°C", true, 13},
-    {"Label4(3)", "Pct", 592, 264, 41, 17, "150°C", true, 13},
-    {"Label1", "Pct", 56, 440, 29, 17, "10 J", true, 13},
-    {"Spy", "Pct", 192, 184, 9, 5, "", true, 11},
-    {"Spx", "Pct", 136, 120, 9, 5, "", true, 11},
-    {"Sp0", "Pct", 128, 176, 9, 5, "", true, 11},
-    {"Label4(2)", "Pct", 592, 288, 41, 17, "100°C", true, 13},
-    {"Label4(1)", "Pct", 600, 312, 41, 17, "50°C", true, 13},
-    {"Label4(0)", "Pct", 600, 328, 41, 17, "25°C", true, 13},
-    {"Label3", "Pct", 624, 456, 25, 25, "V", true, 24},
-    {"Lb2", "Pct", 312, 64, 49, 17, "Label1", false, 11},
-    {"OpV(3)", "Frm2", 144, 16, 49, 25, "5 litri", true, 11},
-    {"OpV(2)", "Frm2", 96, 16, 49, 25, "3 litri", true, 11},
-    {"OpV(1)", "Frm2", 48, 16, 49, 25, "2 litri", true, 11},
-    {"OpV(0)", "Frm2", 0, 16, 49, 25, "1 litro", true, 11},
-    {"Lb1", "Frm2", 200, 16, 49, 25, "Label1", true, 13},
-    {"OpT(3)", "Frm1", 144, 16, 49, 25, "200°", true, 11},
-    {"OpT(2)", "Frm1", 96, 16, 49, 25, "150°", true, 11},
-    {"OpT(1)", "Frm1", 48, 16, 49, 25, "100°", true, 11},
-    {"OpT(0)", "Frm1", 0, 16, 49, 25, "50°", true, 11},
     {"Sp1", "PcC", 0, 32, 17, 3, "", true, 11},
+    {"Sp0", "Pct", 128, 176, 9, 5, "", true, 11},
+    {"Frame1", "", 640, -16, 185, 41, "", true, 11},
+    {"OptR", "Frame1", 0, 16, 97, 25, "Rotativo", true, 11},
+    {"Pct", "", 560, 24, 649, 489, "", true, 11},
+    {"Label2", "Pct", 16, 8, 17, 25, "P", true, 24},
+    {"LabM(0)", "", 184, 48, 273, 17, "", true, 13},
+    {"Tx1", "", 16, 160, 137, 313, "", false, 11},
 };
+
+// The caption a widget shows: none where the table's caption names a resource.
+QString ShownCaption(const ControlSpec& c) {
+  switch (c.kind) {
+    case Kind::Frame:
+    case Kind::Toggle:
+    case Kind::Button:
+    case Kind::Label:
+    case Kind::BorderedLabel:
+      return QString::fromUtf8(c.caption.data(), static_cast<qsizetype>(c.caption.size()));
+    default:
+      return {};
+  }
+}
 
 QString CaptionOf(const QWidget& w) {
   if (auto* label = qobject_cast<const QLabel*>(&w)) return label->text();
@@ -116,7 +79,7 @@ TEST_F(WindowLayout, WindowHasTitleFixedSizeAndNoTitleBarButtons) {
   }
 }
 
-TEST_F(WindowLayout, EveryControlStandsAsListed) {
+TEST_F(WindowLayout, TheseControlsStandInTheirPixels) {
   for (const Expected& e : kExpected) {
     SCOPED_TRACE(e.name);
     auto* w = window.findChild<QWidget*>(QString::fromUtf8(e.name));
@@ -127,6 +90,22 @@ TEST_F(WindowLayout, EveryControlStandsAsListed) {
     EXPECT_EQ(CaptionOf(*w), QString::fromUtf8(e.caption));
     EXPECT_EQ(w->isHidden(), !e.shown);
     EXPECT_EQ(w->font().pixelSize(), e.fontPixels);
+  }
+}
+
+TEST_F(WindowLayout, EveryControlIsBuiltAsTheTableSays) {
+  for (const ControlSpec& c : LayoutTable()) {
+    const QString name = ControlName(c.name, c.index);
+    SCOPED_TRACE(name.toStdString());
+    auto* w = window.findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr);
+    QString container = w->parentWidget() == &window ? QString() : w->parentWidget()->objectName();
+    EXPECT_EQ(container.toStdString(), c.container);
+    EXPECT_EQ(w->geometry(), QRect(TwipsToPixels(c.left), TwipsToPixels(c.top),
+                                   TwipsToPixels(c.width), TwipsToPixels(c.height)));
+    EXPECT_EQ(CaptionOf(*w), ShownCaption(c));
+    EXPECT_EQ(w->isHidden(), !c.shown);
+    EXPECT_EQ(w->font().pixelSize(), FontPixels(c.font));
     EXPECT_TRUE(w->font().bold());
   }
 }
@@ -206,12 +185,13 @@ QRect TextRoom(const QWidget& w) {
 }
 
 TEST_F(WindowLayout, EveryVisibleCaptionFits) {
-  for (const Expected& e : kExpected) {
-    auto* w = window.findChild<QWidget*>(QString::fromUtf8(e.name));
-    ASSERT_NE(w, nullptr) << e.name;
+  for (const ControlSpec& c : LayoutTable()) {
+    const QString name = ControlName(c.name, c.index);
+    auto* w = window.findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name.toStdString();
     QString caption = CaptionOf(*w);
-    if (!e.shown || caption.isEmpty()) continue;
-    SCOPED_TRACE(e.name);
+    if (!c.shown || caption.isEmpty()) continue;
+    SCOPED_TRACE(name.toStdString());
     QFontMetrics metrics(w->font());
     if (auto* frame = qobject_cast<QGroupBox*>(w)) {
       QStyleOptionGroupBox option;
