@@ -219,5 +219,17 @@ TEST_F(WindowLayout, EveryVisibleCaptionFits) {
   }
 }
 
+// A name the table does not hold, or a widget of another type, ends the program with a message
+// that names the control, instead of handing out a null widget.
+TEST(LayoutNames, AMisspeltNameEndsTheProgramNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QWidget host;
+  Layout layout(host);
+  EXPECT_EQ(layout.Get<QAbstractButton>("BtGo").objectName(), QStringLiteral("BtGo"));
+  EXPECT_DEATH(layout.Get("BtGoo"), "no control named BtGoo");
+  EXPECT_DEATH(layout.Get("OpT", 4), "no control named OpT\\(4\\)");
+  EXPECT_DEATH(layout.Get<QLabel>("BtGo"), "BtGo is a QPushButton, not a QLabel");
+}
+
 }  // namespace
 }  // namespace caldovan
