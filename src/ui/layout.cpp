@@ -87,6 +87,32 @@ QString ResourceText(const QString& resource) {
   return QString::fromUtf8(file.readAll()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
+// Read-only, with both scroll bars; `resource` holds its text.
+QWidget* CreateTextBox(const QString& resource, QWidget* parent) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setReadOnly(true);
+  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box->setPlainText(ResourceText(resource));
+  return box;
+}
+
+QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (c.kind == BorderedLabel) {
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+    // A framed label indents its text on its aligned sides; these are one line high, so
+    // centre the line instead of pushing it down.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  ApplyColours(*label, c);
+  return label;
+}
+
 QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geometry) {
   const QString caption = FromView(c.caption);
   switch (c.kind) {
@@ -113,30 +139,11 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       ApplyColours(*area, c);
       return area;
     }
-    case TextBox: {
-      auto* box = new QPlainTextEdit(parent);
-      box->setReadOnly(true);
-      box->setLineWrapMode(QPlainTextEdit::NoWrap);
-      box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      box->setPlainText(ResourceText(caption));
-      return box;
-    }
+    case TextBox:
+      return CreateTextBox(caption, parent);
     case Label:
-    case BorderedLabel: {
-      auto* label = new QLabel(caption, parent);
-      label->setTextFormat(Qt::PlainText);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      if (c.kind == BorderedLabel) {
-        label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setLineWidth(1);
-        // A framed label indents its text on its aligned sides; these are one line high, so
-        // centre the line instead of pushing it down.
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      }
-      ApplyColours(*label, c);
-      return label;
-    }
+    case BorderedLabel:
+      return CreateLabel(c, caption, parent);
     case CircleShape:
     case RectShape:
       return new ShapeWidget(parent, c.kind == CircleShape, c.fore);
