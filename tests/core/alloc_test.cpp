@@ -149,10 +149,10 @@ TEST(Allocation, CommandsDuringARunAllocateNothing) {
         BtClear_Click(e);
         break;
       case 150:
-        OpT_Click(e, static_cast<int16_t>(pass / 400 % 4));
+        OpT_Click(e, static_cast<int16_t>(pass / 400 % kOptionCount));
         break;
       case 200:
-        OpV_Click(e, static_cast<int16_t>(pass / 400 % 4));
+        OpV_Click(e, static_cast<int16_t>(pass / 400 % kOptionCount));
         break;
       case 250:
         BtPp_Click(e);

@@ -109,7 +109,7 @@ class RecordingControls : public Controls {
   std::array<float, kCtlCount> left{};
   std::array<float, kCtlCount> top{};
   std::array<std::array<int32_t, 4>, kCtlCount> bounds{};
-  std::array<int, 2> marked{-1, -1};
+  std::array<int, kOptionGroupCount> marked{-1, -1};
   int unloadRequests = 0;
   bool closed = false;
 };
