@@ -177,8 +177,8 @@ void MainWindow::showEvent(QShowEvent* event) {
   if (activationPosted_) return;
   activationPosted_ = true;
   // Queued: the activation runs frames that pump events, which must not happen inside a show.
-  QMetaObject::invokeMethod(
-      this, [this] { Run(&Form_Activate); }, Qt::QueuedConnection);
+  auto activate = [this] { Run(&Form_Activate); };
+  QMetaObject::invokeMethod(this, activate, Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
