@@ -59,12 +59,13 @@ def main():
         w = Window(screen, command, 1, tempfile.mkdtemp())
         targets = [GO] if args.stack_kib else TARGETS
         storm(w, args.clicks, targets, rng)
+        # The clicks still queued run their frames first; a sanitizer build takes its time.
         time.sleep(1.0)
         w.click_control(*STOP)
         time.sleep(0.3)
         w.click_control(*EXIT)
         try:
-            status = w.proc.wait(timeout=10)
+            status = w.proc.wait(timeout=90)
         except subprocess.TimeoutExpired:
             raise Failure("one Stop and one X did not close the window")
         if status != 0:

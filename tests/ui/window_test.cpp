@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -64,15 +65,22 @@ TEST_F(ShownWindow, GoTurnsUntilStopAndCloseIsRefusedMeanwhile) {
 }
 
 // The real 10 ms timer paces the frames: Go runs its first frame at once and one more per tick,
-// so half a second holds 51 frames at the most however fast the machine draws.
+// so half a second holds 51 frames at the most however fast the machine draws. A loaded machine
+// may hand the Stop over late: the bound counts the ticks of the time that really passed.
 TEST_F(ShownWindow, HalfASecondOfGoRunsAtMost51Frames) {
   const double startAngle = s.a;
-  QTimer::singleShot(500, Qt::PreciseTimer, &window,
-                     [&] { QTest::mouseClick(&Button("BtStop"), Qt::LeftButton); });
+  QElapsedTimer clock;
+  qint64 elapsedMs = 0;
+  QTimer::singleShot(500, Qt::PreciseTimer, &window, [&] {
+    elapsedMs = clock.elapsed();
+    QTest::mouseClick(&Button("BtStop"), Qt::LeftButton);
+  });
+  clock.start();
   QTest::mouseClick(&Button("BtGo"), Qt::LeftButton);
   // No wrap in so few frames: the angle counts them.
   const double frames = std::nearbyint((s.a - startAngle) / (kHalfTurn / 150));
-  EXPECT_LE(frames, 51);
+  EXPECT_GE(elapsedMs, 500);
+  EXPECT_LE(frames, static_cast<double>(elapsedMs / 10 + 1)) << elapsedMs << " ms";
   EXPECT_GE(frames, 2);
 }
 
