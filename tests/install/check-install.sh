@@ -5,6 +5,7 @@
 #   metainfo STAGE            the AppStream metadata is valid and matches the desktop entry
 #   icons STAGE               every hicolor PNG has the size its folder says
 #   run STAGE                 the staged program opens its window under a private Xvfb
+#   cli STAGE VERSION         --help, --version and a wrong option
 #   deb BUILD OUT CPACK STAGE the Debian package holds the staged files and the right Depends
 set -euo pipefail
 
@@ -152,6 +153,68 @@ run() {
   fail "no window after 30 s: $(cat "$tmp/program.log")"
 }
 
+# Runs the staged program with a clean environment, a user's UTF-8 locale and the given
+# assignments; sets out, err and status. Ends it after five seconds: whatever is still running
+# then opened a window.
+start() {
+  local dest=$1
+  shift
+  out=$tmp/out err=$tmp/err status=0
+  env -i PATH=/usr/bin:/bin HOME="$tmp" XDG_RUNTIME_DIR="$tmp/runtime" LANG=C.UTF-8 "$@" \
+    timeout 5 "$dest/usr/bin/caldovan-engine" "${args[@]}" </dev/null >"$out" 2>"$err" || status=$?
+}
+
+expect_status() {  # STATUS WHAT
+  [ "$status" = "$1" ] || fail "$2: exit status $status, expected $1 (stderr: $(cat "$err"))"
+}
+
+expect_one_line() {  # PATTERN WHAT: stderr is exactly one line and matches PATTERN
+  [ "$(wc -l <"$err")" -eq 1 ] || fail "$2: expected one line on stderr, got: $(cat "$err")"
+  grep -qE "$1" "$err" || fail "$2: stderr does not match '$1': $(cat "$err")"
+}
+
+cli() {
+  local dest=$1 version=$2 args
+  trap cleanup EXIT
+  tmp=$(mktemp -d "$(dirname "$dest")/cli.XXXXXX")
+  mkdir -m 700 "$tmp/runtime"
+  ulimit -c 0
+
+  for platform in QT_QPA_PLATFORM=offscreen; do
+    args=(--version)
+    start "$dest" $platform
+    expect_status 0 "--version ${platform:-without a display}"
+    [ "$(cat "$out")" = "caldovan-engine $version" ] || fail "--version printed: $(cat "$out")"
+    args=(--help)
+    start "$dest" $platform
+    expect_status 0 "--help ${platform:-without a display}"
+    grep -q '^Usage: .*caldovan-engine \[options\]' "$out" || fail "--help: no usage: $(cat "$out")"
+    for option in -h --help --help-all -v --version; do
+      grep -qE -- "(^| )$option([ ,]|$)" "$out" || fail "--help does not list $option"
+    done
+  done
+
+  # Qt's own options stay Qt's; anything else is a usage error.
+  args=(-platform offscreen -style fusion --version)
+  start "$dest" QT_QPA_PLATFORM=xcb
+  expect_status 0 "Qt's options before --version"
+  [ "$(cat "$out")" = "caldovan-engine $version" ] || fail "Qt's options changed --version"
+  args=(--frobnicate)
+  start "$dest" QT_QPA_PLATFORM=offscreen
+  expect_status 2 "an unknown option"
+  expect_one_line "^caldovan-engine: .*'frobnicate'.*--help" "an unknown option"
+  args=(extra)
+  start "$dest" QT_QPA_PLATFORM=offscreen
+  expect_status 2 "an argument"
+  expect_one_line "^caldovan-engine: .*'extra'" "an argument"
+
+  # A platform without a display is Qt's business: offscreen opens the window and keeps it.
+  args=()
+  start "$dest" QT_QPA_PLATFORM=offscreen
+  expect_status 124 "offscreen start"
+  echo "command line and start-up checked"
+}
+
 deb() {
   local build=$1 out=$2 cpack=$3 dest=$4
   need dpkg-deb dpkg
@@ -184,6 +247,6 @@ deb() {
 cmd=${1:?sub-command}
 shift
 case $cmd in
-  stage | desktop | metainfo | icons | run | deb) "$cmd" "$@" ;;
+  stage | desktop | metainfo | icons | run | cli | deb) "$cmd" "$@" ;;
   *) fail "unknown sub-command $cmd" ;;
 esac

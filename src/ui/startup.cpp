@@ -1,0 +1,74 @@
+#include "ui/startup.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace caldovan {
+namespace {
+
+constexpr std::string_view kNoDisplay =
+    "no X11 or Wayland display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+
+bool IsSet(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+// Qt accepts its options with one dash or two.
+bool IsOption(std::string_view arg, std::string_view name) {
+  if (arg.starts_with("--")) arg.remove_prefix(1);
+  return arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name;
+}
+
+// libwayland falls back to the socket "wayland-0" when WAYLAND_DISPLAY is unset.
+bool HasWayland(const EnvReader& env) {
+  if (IsSet(env("WAYLAND_DISPLAY"))) return true;
+  const char* runtime = env("XDG_RUNTIME_DIR");
+  std::error_code error;
+  return IsSet(runtime) &&
+         std::filesystem::exists(std::filesystem::path(runtime) / "wayland-0", error);
+}
+
+}  // namespace
+
+std::string MissingDisplay(std::span<char* const> args, const EnvReader& env) {
+  // The same precedence as Qt: the -platform argument, then QT_QPA_PLATFORM, then the default,
+  // which is xcb or, in a Wayland session, wayland.
+  std::string platforms;
+  bool displayArgument = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i] == nullptr ? "" : args[i];
+    if (i + 1 < args.size() && IsOption(arg, "platform")) platforms = args[i + 1];
+    if (i + 1 < args.size() && IsOption(arg, "display")) displayArgument = true;
+  }
+  if (platforms.empty() && IsSet(env("QT_QPA_PLATFORM"))) platforms = env("QT_QPA_PLATFORM");
+  const bool x11 = displayArgument || IsSet(env("DISPLAY"));
+  if (platforms.empty()) {
+    if (x11 || HasWayland(env)) return {};
+    return std::string(kNoDisplay);
+  }
+
+  // A list such as "wayland;xcb" is tried in order; a name may carry options after a colon.
+  bool wantsX11 = false;
+  bool wantsWayland = false;
+  std::string_view rest = platforms;
+  while (!rest.empty()) {
+    const size_t end = rest.find(';');
+    std::string_view name = rest.substr(0, end);
+    name = name.substr(0, name.find(':'));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (name == "xcb") {
+      wantsX11 = true;
+    } else if (name.starts_with("wayland")) {
+      wantsWayland = true;
+    } else if (!name.empty()) {
+      return {};
+    }
+  }
+  if ((wantsX11 && x11) || (wantsWayland && HasWayland(env))) return {};
+  if (wantsX11 && wantsWayland) return std::string(kNoDisplay);
+  if (wantsX11) return "no X11 display to open the window on (DISPLAY is unset)";
+  if (wantsWayland) return "no Wayland display to open the window on (WAYLAND_DISPLAY is unset)";
+  return {};
+}
+
+}  // namespace caldovan

@@ -1,0 +1,18 @@
+// What the program checks before Qt opens its window: whether there is a display to open it on.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+namespace caldovan {
+
+// Reads one environment variable; null when it is unset.
+using EnvReader = std::function<const char*(const char*)>;
+
+// Why no window can be opened with the Qt platform that the arguments (-platform) or
+// QT_QPA_PLATFORM choose, or empty when a start can be tried. Only X11 and Wayland are judged:
+// any other platform (offscreen, vnc, eglfs, ...) is left to Qt.
+std::string MissingDisplay(std::span<char* const> args, const EnvReader& env);
+
+}  // namespace caldovan

@@ -1,0 +1,80 @@
+// The check before Qt starts: which platform the arguments and the environment choose, and
+// whether it has a display to open the window on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/startup.h"
+
+namespace caldovan {
+namespace {
+
+struct Case {
+  const char* what;
+  std::vector<const char*> args;  // after the program's name
+  std::map<std::string, std::string> env;
+  const char* missing;  // empty: a start can be tried
+};
+
+constexpr const char* kNoDisplay =
+    "no X11 or Wayland display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+constexpr const char* kNoX11 = "no X11 display to open the window on (DISPLAY is unset)";
+constexpr const char* kNoWayland =
+    "no Wayland display to open the window on (WAYLAND_DISPLAY is unset)";
+
+std::string Missing(const Case& c) {
+  std::vector<char*> argv{const_cast<char*>("caldovan-engine")};
+  for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+  return MissingDisplay(argv, [&c](const char* name) -> const char* {
+    auto it = c.env.find(name);
+    return it == c.env.end() ? nullptr : it->second.c_str();
+  });
+}
+
+TEST(Startup, ADisplayIsNeededOnlyByTheWindowingPlatforms) {
+  const Case cases[] = {
+      {"nothing set", {}, {}, kNoDisplay},
+      {"empty DISPLAY", {}, {{"DISPLAY", ""}}, kNoDisplay},
+      {"X11", {}, {{"DISPLAY", ":0"}}, ""},
+      {"Wayland", {}, {{"WAYLAND_DISPLAY", "wayland-1"}}, ""},
+      {"offscreen", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, ""},
+      {"vnc with options", {}, {{"QT_QPA_PLATFORM", "vnc:size=800x600"}}, ""},
+      {"xcb without X11", {}, {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "w"}}, kNoX11},
+      {"wayland without Wayland",
+       {},
+       {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}},
+       kNoWayland},
+      {"wayland-egl", {}, {{"QT_QPA_PLATFORM", "wayland-egl"}}, kNoWayland},
+      {"a list falls back", {}, {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}}, ""},
+      {"a list with neither", {}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, kNoDisplay},
+      {"a list ending in offscreen", {}, {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, ""},
+      {"-platform beats the environment",
+       {"-platform", "offscreen"},
+       {{"QT_QPA_PLATFORM", "xcb"}},
+       ""},
+      {"--platform too", {"--platform", "xcb"}, {{"QT_QPA_PLATFORM", "offscreen"}}, kNoX11},
+      {"-display names the X server", {"-display", ":3"}, {}, ""},
+      {"-platform without its value", {"-platform"}, {}, kNoDisplay},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Missing(c), c.missing) << c.what;
+}
+
+// libwayland connects to "wayland-0" in the runtime folder when WAYLAND_DISPLAY is unset.
+TEST(Startup, TheDefaultWaylandSocketCounts) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / "caldovan-startup-runtime";
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir / "wayland-0");
+  const Case without{"", {}, {{"XDG_RUNTIME_DIR", dir.string()}}, ""};
+  EXPECT_EQ(Missing(without), kNoDisplay);
+  { std::ofstream(dir / "wayland-0").put('\0'); }
+  EXPECT_EQ(Missing(without), "");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace caldovan
