@@ -5,7 +5,7 @@
 #   metainfo STAGE            the AppStream metadata is valid and matches the desktop entry
 #   icons STAGE               every hicolor PNG has the size its folder says
 #   run STAGE                 the staged program opens its window under a private Xvfb
-#   cli STAGE VERSION         --help, --version and a wrong option
+#   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
 #   deb BUILD OUT CPACK STAGE the Debian package holds the staged files and the right Depends
 set -euo pipefail
 
@@ -180,7 +180,8 @@ cli() {
   mkdir -m 700 "$tmp/runtime"
   ulimit -c 0
 
-  for platform in QT_QPA_PLATFORM=offscreen; do
+  # Help and version answer without a display, and through Qt's offscreen platform.
+  for platform in '' QT_QPA_PLATFORM=offscreen; do
     args=(--version)
     start "$dest" $platform
     expect_status 0 "--version ${platform:-without a display}"
@@ -196,7 +197,7 @@ cli() {
 
   # Qt's own options stay Qt's; anything else is a usage error.
   args=(-platform offscreen -style fusion --version)
-  start "$dest" QT_QPA_PLATFORM=xcb
+  start "$dest"
   expect_status 0 "Qt's options before --version"
   [ "$(cat "$out")" = "caldovan-engine $version" ] || fail "Qt's options changed --version"
   args=(--frobnicate)
@@ -208,8 +209,23 @@ cli() {
   expect_status 2 "an argument"
   expect_one_line "^caldovan-engine: .*'extra'" "an argument"
 
-  # A platform without a display is Qt's business: offscreen opens the window and keeps it.
+  # No display: one line that says so, status 1, no core dump; in any locale.
   args=()
+  for locale in C.UTF-8 C; do
+    start "$dest" LANG=$locale
+    expect_status 1 "no display, LANG=$locale"
+    expect_one_line '^caldovan-engine: no X11 or Wayland display .*DISPLAY' "no display, LANG=$locale"
+  done
+  start "$dest" QT_QPA_PLATFORM=xcb
+  expect_status 1 "xcb without DISPLAY"
+  expect_one_line '^caldovan-engine: no X11 display' "xcb without DISPLAY"
+  # A display that is named but not there gets as far as Qt, which must not abort.
+  start "$dest" DISPLAY=:$((RANDOM % 1000 + 5000)) QT_QPA_PLATFORM=xcb
+  expect_status 1 "an absent X server"
+  expect_one_line '^caldovan-engine: cannot open the window: could not connect to display' \
+    "an absent X server"
+
+  # A platform without a display is Qt's business: offscreen opens the window and keeps it.
   start "$dest" QT_QPA_PLATFORM=offscreen
   expect_status 124 "offscreen start"
   echo "command line and start-up checked"
