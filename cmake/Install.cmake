@@ -2,21 +2,41 @@
 # packing the same files as a Debian package with `cpack -G DEB`.
 set(CALDOVAN_APP_ID org.example.CaldovanEngine)
 set(CALDOVAN_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
+set(CALDOVAN_PACKAGE caldovan-engine)
+set(CALDOVAN_MAINTAINER "The Caldovan Engine developers <caldovan-engine@example.org>")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CALDOVAN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${CALDOVAN_PACKAGE})
+
+include(${CMAKE_CURRENT_LIST_DIR}/News.cmake)
+caldovan_read_news(${PROJECT_SOURCE_DIR}/NEWS ${CALDOVAN_PACKAGE} "${CALDOVAN_MAINTAINER}")
+set(CALDOVAN_METAINFO ${CMAKE_BINARY_DIR}/data/${CALDOVAN_APP_ID}.metainfo.xml)
+configure_file(${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.metainfo.xml.in ${CALDOVAN_METAINFO} @ONLY)
+
+# Debian wants its documents compressed with gzip -9n: the best ratio and no time stamp.
+find_program(CALDOVAN_GZIP gzip REQUIRED)
+file(WRITE ${CMAKE_BINARY_DIR}/debian/changelog.Debian.new "${CALDOVAN_DEBIAN_CHANGELOG}")
+configure_file(${CMAKE_BINARY_DIR}/debian/changelog.Debian.new
+               ${CMAKE_BINARY_DIR}/debian/changelog.Debian COPYONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz
+                   COMMAND ${CALDOVAN_GZIP} -9nkf ${CMAKE_BINARY_DIR}/debian/changelog.Debian
+                   DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian VERBATIM)
+add_custom_target(caldovan_packaging_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
 
 install(TARGETS caldovan-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
-install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/caldovan-engine
-        RENAME copyright COMPONENT runtime)
+install(FILES ${CALDOVAN_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CALDOVAN_DOC_DIR} RENAME copyright
+        COMPONENT runtime)
+install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz DESTINATION ${CALDOVAN_DOC_DIR}
+        COMPONENT runtime)
 install(DIRECTORY ${CALDOVAN_DATA_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         COMPONENT runtime)
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME caldovan-engine)
+set(CPACK_PACKAGE_NAME ${CALDOVAN_PACKAGE})
 set(CPACK_PACKAGE_VENDOR "The Caldovan Engine developers")
-set(CPACK_PACKAGE_CONTACT "The Caldovan Engine developers <caldovan-engine@example.org>")
+set(CPACK_PACKAGE_CONTACT "${CALDOVAN_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://example.org/caldovan-engine/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -26,7 +46,6 @@ while the engine turns. The program is in Italian.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # Qt and the C++ runtime come from the binary; the window's face comes from fonts-liberation.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -2,11 +2,14 @@
 # Checks of the installed program, one per sub-command:
 #   stage BUILD STAGE CMAKE   install BUILD into STAGE/usr, as a distribution would (DESTDIR)
 #   desktop STAGE             the desktop entry is valid and points at what was installed
-#   metainfo STAGE            the AppStream metadata is valid and matches the desktop entry
+#   metainfo STAGE VERSION    the AppStream metadata is valid, matches the desktop entry and
+#                             names VERSION as its newest release
 #   icons STAGE               every hicolor PNG has the size its folder says
 #   run STAGE                 the staged program opens its window under a private Xvfb
 #   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
-#   deb BUILD OUT CPACK STAGE the Debian package holds the staged files and the right Depends
+#   deb BUILD OUT CPACK STAGE VERSION
+#                             the Debian package holds the staged files, the right Depends and
+#                             a changelog whose newest entry is its version
 set -euo pipefail
 
 fail() {
@@ -69,7 +72,7 @@ desktop() {
 }
 
 metainfo() {
-  local dest=$1 id file out
+  local dest=$1 version=$2 id file out
   need appstreamcli appstream
   id=$(app_id "$dest")
   file=$dest/usr/share/metainfo/$id.metainfo.xml
@@ -83,6 +86,9 @@ metainfo() {
   grep -q "<id>$id</id>" "$file" || fail "metainfo <id> is not $id"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$file" ||
     fail "metainfo does not launch $id.desktop"
+  local newest
+  newest=$(grep -m1 -o '<release version="[^"]*"' "$file" | cut -d'"' -f2)
+  [ "$newest" = "$version" ] || fail "the newest release in the metainfo is $newest, not $version"
 }
 
 icons() {
@@ -232,7 +238,7 @@ cli() {
 }
 
 deb() {
-  local build=$1 out=$2 cpack=$3 dest=$4
+  local build=$1 out=$2 cpack=$3 dest=$4 version=$5
   need dpkg-deb dpkg
   need dpkg-shlibdeps dpkg-dev
   rm -rf "$out"
@@ -246,6 +252,12 @@ deb() {
   local pkg=${debs[0]}
 
   [ "$(dpkg-deb -f "$pkg" Package)" = caldovan-engine ] || fail "wrong package name"
+  [ "$(dpkg-deb -f "$pkg" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$pkg" Version)"
+  local changelog=$out/changelog
+  dpkg-deb --fsys-tarfile "$pkg" | tar -xO ./usr/share/doc/caldovan-engine/changelog.Debian.gz |
+    gzip -dc >"$changelog" || fail "no changelog.Debian.gz in the package"
+  [ "$(dpkg-parsechangelog -l "$changelog" -S Version)" = "$version-1" ] ||
+    fail "the changelog's newest entry is not $version-1: $(head -n 1 "$changelog")"
   [ "$(dpkg-deb -f "$pkg" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
   local depends
   depends=$(dpkg-deb -f "$pkg" Depends)
