@@ -1,5 +1,5 @@
-# Installing like any desktop program (binary, menu entry, icons, AppStream metadata) and
-# packing the same files as a Debian package with `cpack -G DEB`.
+# Installing like any desktop program (binary, manual page, menu entry, icons, AppStream
+# metadata) and packing the same files as a Debian package with `cpack -G DEB`.
 set(CALDOVAN_APP_ID org.example.CaldovanEngine)
 set(CALDOVAN_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 set(CALDOVAN_PACKAGE caldovan-engine)
@@ -17,10 +17,15 @@ find_program(CALDOVAN_GZIP gzip REQUIRED)
 file(WRITE ${CMAKE_BINARY_DIR}/debian/changelog.Debian.new "${CALDOVAN_DEBIAN_CHANGELOG}")
 configure_file(${CMAKE_BINARY_DIR}/debian/changelog.Debian.new
                ${CMAKE_BINARY_DIR}/debian/changelog.Debian COPYONLY)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz
-                   COMMAND ${CALDOVAN_GZIP} -9nkf ${CMAKE_BINARY_DIR}/debian/changelog.Debian
-                   DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian VERBATIM)
-add_custom_target(caldovan_packaging_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
+set(CALDOVAN_MANUAL ${CMAKE_BINARY_DIR}/data/${CALDOVAN_PACKAGE}.1)
+configure_file(${CALDOVAN_DATA_DIR}/${CALDOVAN_PACKAGE}.1.in ${CALDOVAN_MANUAL} @ONLY)
+set(compressed "")
+foreach(file ${CMAKE_BINARY_DIR}/debian/changelog.Debian ${CALDOVAN_MANUAL})
+  add_custom_command(OUTPUT ${file}.gz COMMAND ${CALDOVAN_GZIP} -9nkf ${file} DEPENDS ${file}
+                     VERBATIM)
+  list(APPEND compressed ${file}.gz)
+endforeach()
+add_custom_target(caldovan_compressed_docs ALL DEPENDS ${compressed})
 
 install(TARGETS caldovan-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.desktop
@@ -30,6 +35,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CALDOVAN_DOC_DIR} RENA
         COMPONENT runtime)
 install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz DESTINATION ${CALDOVAN_DOC_DIR}
         COMPONENT runtime)
+install(FILES ${CALDOVAN_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 install(DIRECTORY ${CALDOVAN_DATA_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         COMPONENT runtime)
 

@@ -4,6 +4,7 @@
 #   desktop STAGE             the desktop entry is valid and points at what was installed
 #   metainfo STAGE VERSION    the AppStream metadata is valid, matches the desktop entry and
 #                             names VERSION as its newest release
+#   manual STAGE              the manual page renders without warnings and lists every option
 #   icons STAGE               every hicolor PNG has the size its folder says
 #   run STAGE                 the staged program opens its window under a private Xvfb
 #   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
@@ -89,6 +90,27 @@ metainfo() {
   local newest
   newest=$(grep -m1 -o '<release version="[^"]*"' "$file" | cut -d'"' -f2)
   [ "$newest" = "$version" ] || fail "the newest release in the metainfo is $newest, not $version"
+}
+
+manual() {
+  local dest=$1 page text warnings option
+  need man man-db
+  page=$dest/usr/share/man/man1/caldovan-engine.1.gz
+  [ -f "$page" ] || fail "no manual page in section 1"
+  [ "$(od -An -tx1 -N2 "$page" | tr -d ' \n')" = 1f8b ] || fail "the manual page is not gzipped"
+  # The same check as lintian's: groff's warnings while it renders the page.
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns: $warnings"
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS'; do
+    grep -q "^$section" <<<"$text" || fail "the manual page has no $section"
+  done
+  # Every option that --help lists is in the manual.
+  for option in $(QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/nonexistent \
+    "$dest/usr/bin/caldovan-engine" --help 2>/dev/null | grep -oE -- '(^| )--?[a-z][a-z-]*'); do
+    grep -qE -- "(^| )$option([ ,]|$)" <<<"$text" || fail "the manual page lacks $option"
+  done
+  echo "manual page checked"
 }
 
 icons() {
@@ -275,6 +297,6 @@ deb() {
 cmd=${1:?sub-command}
 shift
 case $cmd in
-  stage | desktop | metainfo | icons | run | cli | deb) "$cmd" "$@" ;;
+  stage | desktop | metainfo | manual | icons | run | cli | deb) "$cmd" "$@" ;;
   *) fail "unknown sub-command $cmd" ;;
 esac
