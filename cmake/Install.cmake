@@ -38,6 +38,11 @@ install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz DESTINATION ${CALDO
 install(FILES ${CALDOVAN_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 install(DIRECTORY ${CALDOVAN_DATA_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         COMPONENT runtime)
+# Built outside Debian's archive, so there is no bug asking for the package that the first
+# changelog entry could close.
+install(FILES ${CALDOVAN_DATA_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${CALDOVAN_PACKAGE}
+        COMPONENT runtime)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${CALDOVAN_PACKAGE})
@@ -45,10 +50,16 @@ set(CPACK_PACKAGE_VENDOR "The Caldovan Engine developers")
 set(CPACK_PACKAGE_CONTACT "${CALDOVAN_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://example.org/caldovan-engine/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "An animated displacer-type hot-air engine, heated by the sun, with its pressure-volume \
-cycle drawn live beside it. The hot-wall temperature and the membrane volume can be changed \
-while the engine turns. The program is in Italian.")
+# Debian wraps nothing itself: the long description keeps its lines under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "An animated displacer-type hot-air engine, heated by the sun, with the"
+  "pressure-volume cycle of its air drawn live beside it: a box between a hot"
+  "wall behind glass and a cold wall in shade, an insulating panel moved by"
+  "magnetic repulsion, and a membrane that drives a crank."
+  "The hot-wall temperature and the membrane volume can be changed while the"
+  "engine turns, and the chart shows isotherms, a 10 J calibration square and"
+  "the extreme pressures and volumes, for teaching heat engines."
+  "The program is in Italian.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

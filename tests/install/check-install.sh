@@ -10,7 +10,8 @@
 #   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
 #   deb BUILD OUT CPACK STAGE VERSION
 #                             the Debian package holds the staged files, the right Depends and
-#                             a changelog whose newest entry is its version
+#                             a changelog whose newest entry is its version, and lintian
+#                             finds no error and no warning in it
 set -euo pipefail
 
 fail() {
@@ -291,7 +292,13 @@ deb() {
   dpkg-deb -c "$pkg" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$out/deb.list"
   (cd "$dest" && find . ! -type d | sed 's|^\./|/|' | sort) >"$out/stage.list"
   diff -u "$out/stage.list" "$out/deb.list" >&2 || fail "the package and the install differ"
-  echo "$(basename "$pkg"): Depends: $depends"
+
+  # Lintian as a packager runs it: no error and no warning; overrides must say why in the source.
+  need lintian lintian
+  local tags
+  tags=$(lintian --no-tag-display-limit "$pkg" 2>/dev/null) || fail "lintian: $tags"
+  ! grep -qE '^[EW]: ' <<<"$tags" || fail "lintian: $tags"
+  echo "$(basename "$pkg"): Depends: $depends; lintian clean"
 }
 
 cmd=${1:?sub-command}
