@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/main_window.h"
+#include "ui/screen_fit.h"
 #include "ui/startup.h"
 
 namespace {
@@ -118,6 +119,6 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.CaldovanEngine"));
   // Lives until exec() returns: a run may still be on the stack when the window closes.
   caldovan::MainWindow window;
-  window.show();
+  const caldovan::ScreenFit shown(window);
   return QApplication::exec();
 }

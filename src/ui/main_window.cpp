@@ -163,8 +163,9 @@ void MainWindow::MarkOption(OptionGroup group, int index) {
   options_[static_cast<size_t>(group)][static_cast<size_t>(index)]->setChecked(true);
 }
 
+// The top-level window: the scroll area that holds this one on a small screen, or this one.
 void MainWindow::RequestUnload() {
-  close();
+  window()->close();
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

@@ -88,6 +88,7 @@ class Window:
             raise Failure("no window appeared")
         time.sleep(1.0)  # activation runs its frames
         self.shots = 0
+        self.dx = 0  # pixels the window's client area is scrolled to the left
 
     def xdo(self, *args):
         return run("xdotool", *args, env=self.screen.env)
@@ -105,7 +106,16 @@ class Window:
         return geometry["WIDTH"], geometry["HEIGHT"]
 
     def px(self, tx, ty):
-        return (int(tx / TWIPS_PER_PIXEL * self.scale), int(ty / TWIPS_PER_PIXEL * self.scale))
+        return (int(tx / TWIPS_PER_PIXEL * self.scale) - self.dx,
+                int(ty / TWIPS_PER_PIXEL * self.scale))
+
+    def scroll_to_right_end(self, client_width):
+        """Turns the usual wheel down over the window, which scrolls it to the right end."""
+        width, _ = self.size()
+        self.xdo("mousemove", "--window", self.wid, str(width // 2), "100",
+                 "click", "--repeat", "60", "--delay", "5", "5")
+        time.sleep(0.3)
+        self.dx = client_width - width
 
     def click_control(self, left, top, width, height):
         x, y = self.px(left + width / 2, top + height / 2)
@@ -177,6 +187,7 @@ FRM1 = (PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120)
 FRM2 = (PCT_LEFT_TOP[0] + 5640, PCT_LEFT_TOP[1] + 120)
 OPT_150 = (FRM1[0] + 1440, FRM1[1] + 240, 735, 375)
 OPV_3L = (FRM2[0] + 1440, FRM2[1] + 240, 735, 375)
+OPV_5L = (FRM2[0] + 2160, FRM2[1] + 240, 735, 375)
 CLEAR = (PCT_LEFT_TOP[0] + 1800, PCT_LEFT_TOP[1] + 360, 615, 375)
 
 
@@ -206,13 +217,18 @@ def initial_probes(w):
     x0, y0 = chart_point(w, 5500 - 100, -30)
     x1, y1 = chart_point(w, 6000 + 100, 30)
     check(img.find(RED, x0, y0, x1, y1), "red cursor dot on the volume axis")
-    for name, (l, t, bw, bh) in (("Go", GO), ("Stop", STOP), ("X", EXIT)):
-        x0, y0 = w.px(l, t)
-        x1, y1 = w.px(l + bw, t + bh)
-        dark = any(sum(img.at(x, y)) < 200 for y in range(y0 + 3 * s, y1 - 3 * s)
-                   for x in range(x0 + 3 * s, x1 - 3 * s))
-        check(dark, f"button {name} shows its caption")
+    for name, control in (("Go", GO), ("Stop", STOP), ("X", EXIT)):
+        check(shows_caption(img, w, control), f"button {name} shows its caption")
     return img
+
+
+def shows_caption(img, w, control):
+    l, t, bw, bh = control
+    s = w.scale
+    x0, y0 = w.px(l, t)
+    x1, y1 = w.px(l + bw, t + bh)
+    return any(sum(img.at(x, y) or (255, 255, 255)) < 200 for y in range(y0 + 3 * s, y1 - 3 * s)
+               for x in range(x0 + 3 * s, x1 - 3 * s))
 
 
 def schematic_box(w):
@@ -244,6 +260,15 @@ def click_and_grab(w, control):
     w.click_control(*control)
     time.sleep(0.5)
     return w.grab()
+
+
+def close_with_x(w, what):
+    w.click_control(*EXIT)
+    try:
+        status = w.proc.wait(timeout=2)
+    except subprocess.TimeoutExpired:
+        raise Failure("X did not end the program within two seconds")
+    check(status == 0, f"{what} (got {status})")
 
 
 def scenario(w, send_close):
@@ -290,12 +315,31 @@ def scenario(w, send_close):
 
     w.click_control(*STOP)
     time.sleep(0.3)
-    w.click_control(*EXIT)
-    try:
-        status = w.proc.wait(timeout=2)
-    except subprocess.TimeoutExpired:
-        raise Failure("X did not end the program within two seconds")
-    check(status == 0, f"the program exits with status 0 after X (got {status})")
+    close_with_x(w, "the program exits with status 0 after X")
+
+
+def small_screen_scenario(w, screen_width, screen_height):
+    """A screen narrower than the window: it scrolls, and every button can be reached."""
+    width, height = w.size()
+    check(width <= screen_width and height <= screen_height,
+          f"the window ({width} x {height}) fits the {screen_width} x {screen_height} screen")
+    check(height >= 532, "the whole height of the client area shows")
+    img = click_and_grab(w, OPT_150)
+    _, _, _, cc, r = calibration(423, 1000)
+    check(grey_volume_lines(img, w, cc, r), "\"150°\" on the left works unscrolled")
+
+    w.scroll_to_right_end(1219)
+    check(w.dx > 0, f"the client area is {w.dx} pixels wider than the window")
+    w.click_control(*GO)
+    time.sleep(0.5)
+    check(not shows_caption(w.grab(), w, EXIT), "Go, scrolled into view, starts the engine")
+    w.click_control(*STOP)
+    time.sleep(0.3)
+    check(shows_caption(w.grab(), w, EXIT), "Stop, scrolled into view, stops it")
+    img = click_and_grab(w, OPV_5L)
+    _, _, _, cc5, r5 = calibration(423, 5000)
+    check(grey_volume_lines(img, w, cc5, r5), "\"5 litri\", scrolled into view, works")
+    close_with_x(w, "X, scrolled into view, ends the program with status 0")
 
 
 def main():
@@ -304,14 +348,18 @@ def main():
     ap.add_argument("--send-close", required=True)
     ap.add_argument("--scale", type=int, default=1)
     ap.add_argument("--out", default=None)
+    ap.add_argument("--screen", default=None, help="WIDTHxHEIGHT: a small screen, at scale 1")
     args = ap.parse_args()
     workdir = args.out or tempfile.mkdtemp()
     os.makedirs(workdir, exist_ok=True)
-    screen = Screen(1300 * args.scale, 600 * args.scale)
+    small = tuple(map(int, args.screen.split("x"))) if args.screen else None
+    screen = Screen(*(small or (1300 * args.scale, 600 * args.scale)))
     w = None
     try:
         w = Window(screen, args.program, args.scale, workdir)
-        if args.scale == 1:
+        if small:
+            small_screen_scenario(w, *small)
+        elif args.scale == 1:
             scenario(w, args.send_close)
         else:
             initial_probes(w)
