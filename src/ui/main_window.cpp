@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMetaObject>
@@ -40,6 +42,15 @@ uint64_t StackLimit() {
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;  // no system menu, no buttons
 
+// Every size of the application icon that is compiled in.
+QIcon ShippedIcon() {
+  QIcon icon;
+  QDirIterator it(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) icon.addFile(it.next());
+  return icon;
+}
+
 }  // namespace
 
 void MainWindow::Run(auto handler) {
@@ -56,6 +67,7 @@ MainWindow::MainWindow()
       pcc_(layout_.Get<SurfaceView>("PcC").Surface()),
       engine_(frm_, pct_, pcc_, *this, *this) {
   setWindowTitle(QString::fromUtf8(kWindowTitle.data(), kWindowTitle.size()));
+  setWindowIcon(ShippedIcon());
   setFixedSize(ClientSize());
   // The Frm image covers the whole client area.
   setAttribute(Qt::WA_OpaquePaintEvent);

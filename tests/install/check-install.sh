@@ -6,7 +6,8 @@
 #                             names VERSION as its newest release
 #   manual STAGE              the manual page renders without warnings and lists every option
 #   icons STAGE               every hicolor PNG has the size its folder says
-#   run STAGE                 the staged program opens its window under a private Xvfb
+#   run STAGE                 the staged program opens its window, with its icon, under a
+#                             private Xvfb
 #   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
 #   deb BUILD OUT CPACK STAGE VERSION
 #                             the Debian package holds the staged files, the right Depends and
@@ -150,6 +151,7 @@ run() {
   local dest=$1 display=''
   need Xvfb xvfb
   need xdotool xdotool
+  need xprop x11-utils
   trap cleanup EXIT
   trap 'exit 1' INT TERM
   tmp=$(mktemp -d "$(dirname "$dest")/run.XXXXXX")
@@ -171,9 +173,16 @@ run() {
   XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb "$dest/usr/bin/caldovan-engine" </dev/null \
     >"$tmp/program.log" 2>&1 &
   program=$!
+  local wid icons
   for _ in $(seq 300); do
-    if xdotool search --onlyvisible --name "Solar Caldovan Engine" >/dev/null 2>&1; then
-      echo "window up on $DISPLAY"
+    if wid=$(xdotool search --onlyvisible --name "Solar Caldovan Engine" 2>/dev/null | head -n 1) &&
+      [ -n "$wid" ]; then
+      # Window lists and task bars show the icon the window carries.
+      icons=$(xprop -id "$wid" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | tr '\n' ' ')
+      for size in 16 32 48; do
+        grep -q "Icon ($size x $size)" <<<"$icons" || fail "_NET_WM_ICON lacks $size x $size: $icons"
+      done
+      echo "window up on $DISPLAY with its icon: $icons"
       return 0
     fi
     kill -0 $program 2>/dev/null || fail "the program exited: $(cat "$tmp/program.log")"

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/main_window.h"
@@ -82,6 +83,17 @@ TEST_F(ShownWindow, HalfASecondOfGoRunsAtMost51Frames) {
   EXPECT_GE(elapsedMs, 500);
   EXPECT_LE(frames, static_cast<double>(elapsedMs / 10 + 1)) << elapsedMs << " ms";
   EXPECT_GE(frames, 2);
+}
+
+TEST_F(ShownWindow, TheWindowIconIsTheShippedOneInEverySize) {
+  QList<QSize> sizes = window.windowIcon().availableSizes();
+  std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+  const QList<QSize> shipped = {{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                                {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+  EXPECT_EQ(sizes, shipped);
+  // The sun's yellow fills the centre of each.
+  const QImage icon = window.windowIcon().pixmap(QSize(48, 48)).toImage();
+  EXPECT_EQ(icon.pixelColor(24, 24), QColor(255, 230, 0));
 }
 
 TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
