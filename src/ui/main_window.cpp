@@ -112,7 +112,11 @@ void MainWindow::SetCaption(Ctl control, std::string_view text) {
   QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   QWidget& w = Widget(control);
   if (auto* label = qobject_cast<QLabel*>(&w)) {
+    if (label->text() == caption) return;
     label->setText(caption);
+    // The label has a name of its own; what it shows is read as its description.
+    label->setAccessibleDescription(caption);
+    announcer_.Changed(*label);
   } else if (auto* button = qobject_cast<QAbstractButton*>(&w)) {
     button->setText(caption);
   } else if (auto* box = qobject_cast<QPlainTextEdit*>(&w)) {

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "ui/layout.h"
 #include "ui/qt_surface.h"
+#include "ui/text_announcer.h"
 
 class QAbstractButton;
 
@@ -25,6 +26,7 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   QtSurface& FrmSurface() { return frm_; }
   QtSurface& PctSurface() { return pct_; }
   QtSurface& PccSurface() { return pcc_; }
+  TextAnnouncer& Announcer() { return announcer_; }
 
   void SetCaption(Ctl control, std::string_view text) override;
   void SetForeColour(Ctl control, Colour colour) override;
@@ -59,6 +61,7 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   std::array<QWidget*, kCtlCount> controls_{};
   std::array<std::array<QAbstractButton*, kOptionCount>, kOptionGroupCount> options_{};
   QTimer tim_;
+  TextAnnouncer announcer_;
   bool activationPosted_ = false;
 };
 

@@ -1,10 +1,20 @@
 // Every control of the window carries an Italian name for assistive tools: its caption where the
 // caption names it, a describing name where the caption is empty, a number, a placeholder or a
-// picture.
+// picture; the labels whose text changes tell those tools what they show, when it changes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <vector>
 
 #include "ui/layout.h"
 #include "ui/main_window.h"
@@ -74,6 +84,71 @@ TEST(Accessibility, PicturesDrawingsAndUncaptionedLabelsAreNamed) {
   }
   // A caption that names its control is its name.
   EXPECT_EQ(window.findChild<QWidget*>("BtClear")->accessibleName().toStdString(), "Clear");
+}
+
+// Counts the updates that would reach assistive tools, by control.
+class LiveLabels : public testing::Test {
+ protected:
+  void SetUp() override {
+    clock.start();
+    window.Announcer().SetSink(
+        [this](QWidget& w) { updates[w.objectName().toStdString()].push_back(clock.elapsed()); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.Core().Activated; }));
+  }
+
+  // Turns the engine for `ms`, then waits until the last updates are out.
+  void Turn(int ms) {
+    QTimer::singleShot(ms, Qt::PreciseTimer, &window,
+                       [this] { QTest::mouseClick(&Button("BtStop"), Qt::LeftButton); });
+    QTest::mouseClick(&Button("BtGo"), Qt::LeftButton);
+    QTest::qWait(2 * static_cast<int>(kAnnounceInterval.count()));
+  }
+
+  QAccessibleInterface& Face(const char* control) {
+    return *QAccessible::queryAccessibleInterface(window.findChild<QWidget*>(control));
+  }
+  QString Text(const char* control) { return window.findChild<QLabel*>(control)->text(); }
+  QAbstractButton& Button(const char* name) { return *window.findChild<QAbstractButton*>(name); }
+
+  // The shortest time between two updates of one label, in milliseconds.
+  qint64 ShortestGap(const std::string& control) {
+    const std::vector<qint64>& times = updates[control];
+    qint64 gap = std::numeric_limits<qint64>::max();
+    for (size_t i = 1; i < times.size(); ++i) gap = std::min(gap, times[i] - times[i - 1]);
+    return gap;
+  }
+
+  MainWindow window;
+  QElapsedTimer clock;
+  std::map<std::string, std::vector<qint64>> updates;  // when each update went out
+};
+
+TEST_F(LiveLabels, ThePhaseAndTheChamberVolumeAreReadAsDescriptions) {
+  Turn(1000);
+  ASSERT_FALSE(Text("LabM(0)").isEmpty());
+  EXPECT_EQ(Face("LabM(0)").text(QAccessible::Name).toStdString(), "Fase del ciclo");
+  EXPECT_EQ(Face("LabM(0)").text(QAccessible::Description), Text("LabM(0)"));
+  EXPECT_EQ(Face("Lb1").text(QAccessible::Name).toStdString(), "Volume della camera membrana");
+  EXPECT_EQ(Face("Lb1").text(QAccessible::Description), Text("Lb1"));
+}
+
+TEST_F(LiveLabels, UpdatesGoOutWhenTheTextChangesAtMostTwiceASecond) {
+  QTest::qWait(2 * static_cast<int>(kAnnounceInterval.count()));  // what activation left
+  updates.clear();
+  // Standing still nothing changes, and nothing goes out.
+  QTest::qWait(300);
+  EXPECT_TRUE(updates.empty());
+
+  // Two seconds of turning are 200 frames, each with a new chamber volume, and 2 or 3 phases.
+  Turn(2000);
+  EXPECT_GE(updates["Lb1"].size(), 2u);
+  EXPECT_GE(updates["LabM(0)"].size(), 1u);
+  EXPECT_GE(ShortestGap("Lb1"), kAnnounceInterval.count());
+  EXPECT_GE(ShortestGap("LabM(0)"), kAnnounceInterval.count());
+  // The hidden indicators change every frame too, but they cannot be seen.
+  EXPECT_EQ(updates.count("LabS"), 0u);
+  EXPECT_EQ(updates.count("LabP"), 0u);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ inline bool IsPostedClick(const QEvent& event) {
   return event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MetaCall;
 }
 
-// A tick of the window's timer `Tim`: the only timer of the program, and the one that ends every
+// A tick of the window's timer `Tim`: the program's one timer of that interval, which ends every
 // frame's wait.
 inline bool IsWindowTick(const QObject& receiver, const QEvent& event) {
   if (event.type() != QEvent::Timer) return false;
