@@ -16,7 +16,7 @@ using enum Back;
 // first lies above (LabM(2) covers LabM(1), Frame1 the top edge of Pct).
 // clang-format off
 constexpr ControlSpec kLayout[] = {
-  // name       idx  kind           container  left   top  width  height  shown  font     back    fore          click          caption                       accessible name
+  // name       idx  kind           container  left   top  width  height  shown  font     back    fore          click          caption                       accessible name                                 tool tip
     {"Frame1",   -1, Frame,         "",        9600, -240,  2775,    615, true,  Window,  Face,   kDefaultFore, {},            "",                           "Tipo di trasmissione"},
     {"OptR",     -1, Toggle,        "Frame1",     0,  240,  1455,    375, true,  Window,  Face,   kDefaultFore, OptR_Click,    "Rotativo",                   ""},
     {"OptL",     -1, Toggle,        "Frame1",  1560,  240,  1215,    375, true,  Window,  Face,   kDefaultFore, OptL_Click,    "Lineare",                    ""},
@@ -26,8 +26,8 @@ constexpr ControlSpec kLayout[] = {
     {"BtStepb",  -1, Button,        "",       14520,    0,   615,    375, false, Window,  Face,   kDefaultFore, BtStepb_Click, "<Step",                      ""},
     {"BtStep",   -1, Button,        "",       13800,    0,   615,    375, false, Window,  Face,   kDefaultFore, BtStep_Click,  "Step>",                      ""},
     {"Pct",      -1, DrawingArea,   "",        8400,  360,  9735,   7335, true,  Window,  System, kDefaultFore, {},            "",                           "Grafico pressione-volume"},
-    {"BtPp",     -1, PictureButton, "Pct",     1200,    0,   375,    375, true,  Window,  Face,   kDefaultFore, BtPp_Click,    ":/arrow_up.png",             "Alza la linea della pressione atmosferica"},
-    {"BtPm",     -1, PictureButton, "Pct",     1200,  360,   375,    375, true,  Window,  Face,   kDefaultFore, BtPm_Click,    ":/arrow_down.png",           "Abbassa la linea della pressione atmosferica"},
+    {"BtPp",     -1, PictureButton, "Pct",     1200,    0,   375,    375, true,  Window,  Face,   kDefaultFore, BtPp_Click,    ":/arrow_up.png",             "Alza la linea della pressione atmosferica",    "Alza la linea della pressione"},
+    {"BtPm",     -1, PictureButton, "Pct",     1200,  360,   375,    375, true,  Window,  Face,   kDefaultFore, BtPm_Click,    ":/arrow_down.png",           "Abbassa la linea della pressione atmosferica", "Abbassa la linea della pressione"},
     {"Frm2",     -1, Frame,         "Pct",     5640,  120,  3855,    615, true,  Window,  System, kDefaultFore, {},            "Volume camera membrana",     ""},
     {"OpV",       3, Toggle,        "Frm2",    2160,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "5 litri",                    ""},
     {"OpV",       2, Toggle,        "Frm2",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "3 litri",                    ""},
@@ -39,7 +39,7 @@ constexpr ControlSpec kLayout[] = {
     {"OpT",       2, Toggle,        "Frm1",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "150°",                       ""},
     {"OpT",       1, Toggle,        "Frm1",     720,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "100°",                       ""},
     {"OpT",       0, Toggle,        "Frm1",       0,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "50°",                        ""},
-    {"BtClear",  -1, Button,        "Pct",     1800,  360,   615,    375, true,  Window,  Face,   kDefaultFore, BtClear_Click, "Clear",                      ""},
+    {"BtClear",  -1, Button,        "Pct",     1800,  360,   615,    375, true,  Window,  Face,   kDefaultFore, BtClear_Click, "Clear",                      "",                                             "Cancella il grafico"},
     {"Label21",  -1, Label,         "Pct",     8280, 6480,   855,    375, true,  Caption, White,  kDefaultFore, {},            "[dm3]",                      ""},
     {"Label20",  -1, Label,         "Pct",      480,  840,   855,    375, true,  Caption, White,  kDefaultFore, {},            "[N/cm2]",                    ""},
     {"Label2",   -1, Label,         "Pct",      240,  120,   255,    375, true,  Axis,    White,  kDefaultFore, {},            "P",                          "Pressione"},

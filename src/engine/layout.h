@@ -99,6 +99,7 @@ struct ControlSpec {
   Click click;
   std::string_view caption;
   std::string_view accessibleName;  // empty: the caption names the control
+  std::string_view toolTip = {};    // shown when the pointer rests on it; empty: none
 };
 
 // In stacking order: where controls of one container overlap, the one listed first lies above.

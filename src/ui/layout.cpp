@@ -194,6 +194,7 @@ Layout::Layout(QWidget& window) {
     QWidget* w = CreateWidget(c, parent, geometry);
     w->setObjectName(name);
     w->setAccessibleName(AccessibleName(c));
+    if (!c.toolTip.empty()) w->setToolTip(FromView(c.toolTip));
     w->setGeometry(geometry);
     if (c.font != Font::Window) w->setFont(ControlFont(c.font));
     if (c.kind == Kind::Toggle) {

@@ -86,6 +86,22 @@ TEST(Accessibility, PicturesDrawingsAndUncaptionedLabelsAreNamed) {
   EXPECT_EQ(window.findChild<QWidget*>("BtClear")->accessibleName().toStdString(), "Clear");
 }
 
+// The picture buttons and the one English caption say in Italian what they do; nothing else has
+// a tool tip.
+TEST(Accessibility, ThePictureButtonsAndClearHaveItalianToolTips) {
+  const std::map<std::string, std::string> tips = {
+      {"BtPp", "Alza la linea della pressione"},
+      {"BtPm", "Abbassa la linea della pressione"},
+      {"BtClear", "Cancella il grafico"},
+  };
+  MainWindow window;
+  std::map<std::string, std::string> found;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->toolTip().isEmpty()) found[w->objectName().toStdString()] = w->toolTip().toStdString();
+  }
+  EXPECT_EQ(found, tips);
+}
+
 // Counts the updates that would reach assistive tools, by control.
 class LiveLabels : public testing::Test {
  protected:
