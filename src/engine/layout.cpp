@@ -1,5 +1,8 @@
 #include "engine/layout.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/commands.h"
 #include "engine/controls.h"
 #include "engine/operating_point.h"
@@ -130,10 +133,38 @@ static_assert(EveryOptionGroupIsComplete(), "an option group lacks a button or i
 static_assert(ContainersComeFirst(), "a container is unknown or listed after its controls");
 static_assert(NamesAreUnique(), "two rows of the layout share a name");
 
+// A control's left and top edges in the window's client area: its own plus its containers'.
+constexpr std::pair<int32_t, int32_t> PlaceInWindow(const ControlSpec& c) {
+  int32_t left = c.left;
+  int32_t top = c.top;
+  for (const ControlSpec* holder = Find(c.container, -1); holder != nullptr;
+       holder = Find(holder->container, -1)) {
+    left += holder->left;
+    top += holder->top;
+  }
+  return {left, top};
+}
+
+constexpr bool TakesFocus(Kind kind) {
+  return kind == Toggle || kind == Button || kind == PictureButton || kind == TextBox;
+}
+
 }  // namespace
 
 std::span<const ControlSpec> LayoutTable() {
   return kLayout;
+}
+
+std::vector<const ControlSpec*> FocusOrder() {
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& c : kLayout)
+    if (TakesFocus(c.kind)) order.push_back(&c);
+  std::ranges::stable_sort(order, [](const ControlSpec* a, const ControlSpec* b) {
+    const auto [aLeft, aTop] = PlaceInWindow(*a);
+    const auto [bLeft, bTop] = PlaceInWindow(*b);
+    return aTop != bTop ? aTop < bTop : aLeft < bLeft;
+  });
+  return order;
 }
 
 }  // namespace caldovan

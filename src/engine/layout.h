@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "render/colour.h"
 
@@ -104,5 +105,9 @@ struct ControlSpec {
 
 // In stacking order: where controls of one container overlap, the one listed first lies above.
 std::span<const ControlSpec> LayoutTable();
+
+// The controls that take the keyboard's focus, in reading order: by their top edge in the
+// window's client area, and from left to right where the tops are the same.
+std::vector<const ControlSpec*> FocusOrder();
 
 }  // namespace caldovan

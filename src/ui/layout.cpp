@@ -208,6 +208,13 @@ Layout::Layout(QWidget& window) {
   }
   for (const ControlSpec& c : std::views::reverse(LayoutTable()))
     widgets_.value(ControlName(c.name, c.index))->raise();
+  // Tab follows reading order, not the order the controls were made in.
+  QWidget* previous = nullptr;
+  for (const ControlSpec* c : FocusOrder()) {
+    QWidget* w = widgets_.value(ControlName(c->name, c->index));
+    if (previous != nullptr) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 void Layout::Missing(std::string_view name, int index, const char* type, const QWidget* found) {

@@ -175,8 +175,14 @@ void MainWindow::SetBounds(Ctl control, int32_t left, int32_t top, int32_t width
 
 void MainWindow::MarkOption(OptionGroup group, int index) {
   if (index < 0 || index >= kOptionCount) return;
+  auto& buttons = options_[static_cast<size_t>(group)];
+  QAbstractButton* chosen = buttons[static_cast<size_t>(index)];
   // setChecked does not emit clicked, so the option's handler does not run.
-  options_[static_cast<size_t>(group)][static_cast<size_t>(index)]->setChecked(true);
+  chosen->setChecked(true);
+  // Tab stops once in an exclusive group, the arrow keys move within it; Qt makes the button
+  // that last had focus the stop, and before any had, the chosen one should be.
+  for (QAbstractButton* b : buttons)
+    b->setFocusPolicy(b == chosen ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 // The top-level window: the scroll area that holds this one on a small screen, or this one.

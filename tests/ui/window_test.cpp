@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ui/main_window.h"
 
@@ -94,6 +97,29 @@ TEST_F(ShownWindow, TheWindowIconIsTheShippedOneInEverySize) {
   // The sun's yellow fills the centre of each.
   const QImage icon = window.windowIcon().pixmap(QSize(48, 48)).toImage();
   EXPECT_EQ(icon.pixelColor(24, 24), QColor(255, 230, 0));
+}
+
+TEST_F(ShownWindow, TabGoesThroughTheShownControlsInReadingOrderAndShowsWhere) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Button("OptR").setFocus(Qt::TabFocusReason);
+  std::vector<std::string> visited;
+  for (int i = 0; i < 12; ++i) {
+    visited.push_back(QApplication::focusWidget()->objectName().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  // An exclusive group is one stop, at its chosen option; the arrow keys move within it.
+  const std::vector<std::string> expected = {"OptR",   "BtGo", "BtStop",  "btexit",
+                                             "BtPp",   "BtPm", "BtClear", "OpT(1)",
+                                             "OpV(0)", "OptR", "BtGo",    "BtStop"};
+  EXPECT_EQ(visited, expected);
+
+  // The focused button looks different from the same button without focus.
+  ASSERT_TRUE(Button("btexit").hasFocus());
+  const QImage focused = Button("btexit").grab().toImage();
+  QTest::keyClick(&Button("btexit"), Qt::Key_Tab);
+  const QImage unfocused = Button("btexit").grab().toImage();
+  EXPECT_NE(focused, unfocused);
 }
 
 TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
