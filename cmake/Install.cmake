@@ -1,6 +1,5 @@
 # Installing like any desktop program (binary, manual page, menu entry, icons, AppStream
 # metadata) and packing the same files as a Debian package with `cpack -G DEB`.
-set(CALDOVAN_APP_ID org.example.CaldovanEngine)
 set(CALDOVAN_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 set(CALDOVAN_PACKAGE caldovan-engine)
 set(CALDOVAN_MAINTAINER "The Caldovan Engine developers <caldovan-engine@example.org>")

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   if (AsksForHelpOrVersion(parser)) parser.process(app);
 
   // Lets the desktop match the window with its installed entry and icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.CaldovanEngine"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(CALDOVAN_APP_ID));
   // Lives until exec() returns: a run may still be on the stack when the window closes.
   caldovan::MainWindow window;
   const caldovan::ScreenFit shown(window);
