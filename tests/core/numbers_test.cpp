@@ -1,6 +1,6 @@
-#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -102,12 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RealText, AgreesWithPrintfOverTheWholeRange) {
   std::mt19937_64 bits(20261223);
   for (int i = 0; i < 100000; ++i) {
-    double value = std::bit_cast<double>(bits());
+    const uint64_t pattern = bits();
+    double value = 0;
+    std::memcpy(&value, &pattern, sizeof value);  // the browser's C++ library has no bit_cast
     if (!std::isfinite(value)) continue;
     char expected[40];
     std::snprintf(expected, sizeof expected, "%.15G", value == 0 ? 0.0 : value);
-    ASSERT_EQ(NumberText::Real(value, DecimalSeparator(".")).View(), expected)
-        << std::bit_cast<uint64_t>(value);
+    ASSERT_EQ(NumberText::Real(value, DecimalSeparator(".")).View(), expected) << pattern;
   }
 }
 
