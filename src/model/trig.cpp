@@ -129,14 +129,14 @@ double Evaluate(double x, int shift) {
 
 }  // namespace
 
-double Sine(double x) {
+double PortableSine(double x) {
   if (!std::isfinite(x)) return x - x;
   // sin x rounds to x itself below 2^-26, and keeps the sign of a zero.
   if (std::fabs(x) < 0x1p-26) return x;
   return Evaluate(x, 0);
 }
 
-double Cosine(double x) {
+double PortableCosine(double x) {
   if (!std::isfinite(x)) return x - x;
   if (std::fabs(x) < 0x1p-27) return 1;
   return Evaluate(x, 1);

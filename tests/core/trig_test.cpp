@@ -20,8 +20,8 @@ struct TrigCase {
 class TrigTest : public ::testing::TestWithParam<TrigCase> {};
 
 TEST_P(TrigTest, CorrectlyRounded) {
-  EXPECT_EQ(Sine(GetParam().x), GetParam().sine);
-  EXPECT_EQ(Cosine(GetParam().x), GetParam().cosine);
+  EXPECT_EQ(PortableSine(GetParam().x), GetParam().sine);
+  EXPECT_EQ(PortableCosine(GetParam().x), GetParam().cosine);
 }
 
 // Expected: the exact values rounded to nearest, from 120-digit rational arithmetic. The four
@@ -50,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(Table, TrigTest, ::testing::Values(
 // clang-format on
 
 TEST(Trig, ZeroKeepsItsSignAndNonFiniteGivesNaN) {
-  EXPECT_TRUE(std::signbit(Sine(-0.0)));
-  EXPECT_EQ(Cosine(-0.0), 1);
+  EXPECT_TRUE(std::signbit(PortableSine(-0.0)));
+  EXPECT_EQ(PortableCosine(-0.0), 1);
   for (double x : {std::numeric_limits<double>::infinity(),
                    -std::numeric_limits<double>::infinity(), std::nan("")}) {
-    EXPECT_TRUE(std::isnan(Sine(x)));
-    EXPECT_TRUE(std::isnan(Cosine(x)));
+    EXPECT_TRUE(std::isnan(PortableSine(x)));
+    EXPECT_TRUE(std::isnan(PortableCosine(x)));
   }
-  EXPECT_LE(std::fabs(Sine(1e300)), 1);
+  EXPECT_LE(std::fabs(PortableSine(1e300)), 1);
 }
 
 bool Neighbours(double a, double b) {
@@ -70,8 +70,8 @@ TEST(Trig, NearTheLibraryOverManyTurns) {
   std::uniform_real_distribution<double> angle(-1000, 1000);
   for (int i = 0; i < 100000; ++i) {
     double x = angle(bits);
-    ASSERT_TRUE(Neighbours(Sine(x), std::sin(x))) << x;
-    ASSERT_TRUE(Neighbours(Cosine(x), std::cos(x))) << x;
+    ASSERT_TRUE(Neighbours(PortableSine(x), std::sin(x))) << x;
+    ASSERT_TRUE(Neighbours(PortableCosine(x), std::cos(x))) << x;
   }
 }
 
