@@ -16,7 +16,6 @@
 
 namespace caldovan {
 
-
 inline QColor ToQColor(Colour c) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }

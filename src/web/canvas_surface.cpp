@@ -13,8 +13,7 @@ int CanvasSurface::Device(double twips) const {
   return TwipsToDevicePixels(twips, ratio_);
 }
 
-void CanvasSurface::Line(double x1, double y1, double x2, double y2, Colour colour,
-                         LineMode mode) {
+void CanvasSurface::Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) {
   const int px1 = Device(x1);
   const int py1 = Device(y1);
   const int px2 = Device(x2);

@@ -11,7 +11,8 @@ namespace caldovan {
 
 class CanvasSurface final : public Surface {
  public:
-  CanvasSurface(std::string_view name, int id, double ratio) : name_(name), id_(id), ratio_(ratio) {}
+  CanvasSurface(std::string_view name, int id, double ratio)
+      : name_(name), id_(id), ratio_(ratio) {}
 
   std::string_view Name() const override { return name_; }
   void Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) override;

@@ -14,8 +14,8 @@ EM_JS(void, page_add_control,
        int32_t fore),
       {
         CaldovanPage.addControl(row, kind, container, left, top, width, height,
-                                UTF8ToString(caption), UTF8ToString(name), shown != 0,
-                                fontPixels, back, fore);
+                                UTF8ToString(caption), UTF8ToString(name), shown != 0, fontPixels,
+                                back, fore);
       });
 
 EM_JS(void, page_add_surface,

@@ -40,8 +40,8 @@ Colour BackColour(Back back) {
 
 // The page serves the pictures and the report beside itself: ":/sun.png" is "sun.png".
 std::string Resource(const ControlSpec& c) {
-  const bool named = c.kind == Kind::PictureButton || c.kind == Kind::Image ||
-                     c.kind == Kind::TextBox;
+  const bool named =
+      c.kind == Kind::PictureButton || c.kind == Kind::Image || c.kind == Kind::TextBox;
   std::string_view caption = c.caption;
   if (named && caption.starts_with(":/")) caption.remove_prefix(2);
   return std::string(caption);

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "fakes.h"
 #include "engine/commands.h"
 #include "engine/operating_point.h"
+#include "fakes.h"
 
 namespace caldovan::testing {
 namespace {
