@@ -68,8 +68,16 @@ const CaldovanPage = (() => {
   }
   window.addEventListener("resize", fitToWindow);
 
+  // Colour texts made once each: a frame changes the pen colour a few dozen times.
+  const colourTexts = new Map();
   function css(colour) {
-    return `rgb(${colour & 255},${(colour >> 8) & 255},${(colour >> 16) & 255})`;
+    let text = colourTexts.get(colour);
+    if (text === undefined) {
+      const hex = (v) => v.toString(16).padStart(2, "0");
+      text = `#${hex(colour & 255)}${hex((colour >> 8) & 255)}${hex((colour >> 16) & 255)}`;
+      colourTexts.set(colour, text);
+    }
+    return text;
   }
 
   const KIND = ["frame", "toggle", "button", "picture", "area", "textbox", "label", "bordered",
@@ -83,6 +91,9 @@ const CaldovanPage = (() => {
   }
 
   function setText(c, text) {
+    // Most captions read the same as in the frame before.
+    if (c.caption === text) return;
+    c.caption = text;
     if (c.kind === "textbox") c.el.value = text;
     else if (c.text) c.text.textContent = text;
     else c.el.textContent = text;
@@ -126,7 +137,7 @@ const CaldovanPage = (() => {
       const kind = KIND[kindIndex];
       const tag = { toggle: "button", button: "button", picture: "button", textbox: "textarea" };
       const el = document.createElement(tag[kind] || "div");
-      const c = { kind, el, text: null, row };
+      const c = { kind, el, text: null, row, caption, left, top };
       el.className = `${kind === "bordered" ? "label bordered" : kind}`;
       const buttonLike = tag[kind] === "button";
       if (!buttonLike && kind !== "circle" && kind !== "rect") el.style.background = css(back);
@@ -135,6 +146,7 @@ const CaldovanPage = (() => {
       if (fontPx > 0) el.style.fontSize = `${fontPx}px`;
       if (fore >= 0 && kind !== "circle" && kind !== "rect") el.style.color = css(fore);
       if (name) el.setAttribute("aria-label", name);
+      el.dataset.row = String(row);
       switch (kind) {
         case "frame":
           c.text = document.createElement("span");
@@ -299,13 +311,22 @@ const CaldovanPage = (() => {
       controls[row].el.hidden = !visible;
     },
     setLeft(row, px) {
-      controls[row].el.style.left = `${px}px`;
+      const c = controls[row];
+      if (c.left === px) return;
+      c.left = px;
+      c.el.style.left = `${px}px`;
     },
     setTop(row, px) {
-      controls[row].el.style.top = `${px}px`;
+      const c = controls[row];
+      if (c.top === px) return;
+      c.top = px;
+      c.el.style.top = `${px}px`;
     },
     setBounds(row, left, top, width, height) {
-      place(controls[row].el, left, top, width, height);
+      const c = controls[row];
+      c.left = left;
+      c.top = top;
+      place(c.el, left, top, width, height);
     },
     // Presses one toggle of a container and releases the others.
     markOption(row) {
