@@ -340,12 +340,26 @@ async function scenario(w) {
   w.page.off("dialog", onDialog);
   check(asked && !w.page.isClosed(), "leaving the page while the engine turns asks first");
 
+  // Clear runs its frame inside a frame's wait; the run goes on around it.
+  await w.click(CLEAR);
+  await sleep(300);
+  before = await w.counts();
+  const e = await w.grab();
+  await sleep(500);
+  const f = await w.grab();
+  after = await w.counts();
+  check(!e.region(...schematicBox(w)).equals(f.region(...schematicBox(w))) &&
+        after.frames - before.frames > 40, "Clear while turning: the engine turns on");
+
+  // Go inside a run starts a nested run; one Stop ends both.
+  await w.click(GO);
+  await sleep(300);
   await w.click(STOP);
   await sleep(300);
   const c = await w.grab();
   await sleep(300);
   const d = await w.grab();
-  check(c.region(...schematicBox(w)).equals(d.region(...schematicBox(w))), "Stop halts the engine");
+  check(c.region(...schematicBox(w)).equals(d.region(...schematicBox(w))), "Go twice, then Stop once halts the engine");
 
   await w.click(OPT_150);
   await sleep(500);
