@@ -115,59 +115,41 @@ std::string Controls(const RecordingControls& ui) {
   return out;
 }
 
-struct ReplayRig;
-
 constexpr int kMaxPasses = 2000;
 
-// Lists what every frame left behind when its wait begins, then lets the script go on.
-class ListingPump : public ScriptedPump {
+// Lists what every frame left behind when its wait begins, before the script goes on.
+class Listing {
  public:
-  explicit ListingPump(ReplayRig& rig) : rig_(rig) {}
-  void ProcessEvents() override;
+  explicit Listing(Rig& rig) : rig_(rig) {}
+  void Print() {
+    // A click inside a single frame's wait can turn that frame into a run of its own: a script
+    // that leaves a run going must not print for ever.
+    if (rig_.pump.passes > kMaxPasses) {
+      std::fputs("the scenario did not end\n", stderr);
+      std::exit(1);
+    }
+    std::string out = "pass " + std::to_string(rig_.pump.passes) + State(rig_.e.s) + "\n";
+    out += Calls(rig_.frm, frm_) + Calls(rig_.pct, pct_) + Calls(rig_.pcc, pcc_);
+    frm_ = rig_.frm.calls.size();
+    pct_ = rig_.pct.calls.size();
+    pcc_ = rig_.pcc.calls.size();
+    // Controls only where they changed: most frames change a few captions.
+    std::string controls = Controls(rig_.ui);
+    if (controls != controls_) out += controls;
+    controls_ = std::move(controls);
+    std::fputs(out.c_str(), stdout);
+  }
 
  private:
-  ReplayRig& rig_;
+  Rig& rig_;
   std::size_t frm_ = 0, pct_ = 0, pcc_ = 0;
   std::string controls_;
 };
 
-struct ReplayRig {
-  ReplayRig() {
-    ui.engine = &e;
-    pump.engine = &e;
-  }
-  RecordingSurface frm{"Frm"};
-  RecordingSurface pct{"Pct"};
-  RecordingSurface pcc{"PcC"};
-  RecordingControls ui;
-  ListingPump pump{*this};
-  Engine e{frm, pct, pcc, ui, pump};
-};
-
-void ListingPump::ProcessEvents() {
-  // A click inside a single frame's wait can turn that frame into a run of its own: a script
-  // that leaves a run going must not print for ever.
-  if (passes > kMaxPasses) {
-    std::fputs("the scenario did not end\n", stderr);
-    std::exit(1);
-  }
-  std::string out = "pass " + std::to_string(passes) + State(rig_.e.s) + "\n";
-  out += Calls(rig_.frm, frm_) + Calls(rig_.pct, pct_) + Calls(rig_.pcc, pcc_);
-  frm_ = rig_.frm.calls.size();
-  pct_ = rig_.pct.calls.size();
-  pcc_ = rig_.pcc.calls.size();
-  // Controls only where they changed: most frames change a few captions.
-  std::string controls = Controls(rig_.ui);
-  if (controls != controls_) out += controls;
-  controls_ = std::move(controls);
-  std::fputs(out.c_str(), stdout);
-  ScriptedPump::ProcessEvents();
-}
-
 // Frames after Go, and what is clicked inside each one's wait: every option of both groups, both
 // drives, the arrows, Clear and Go inside a run, until two full revolutions at one operating point
 // have shown their energy.
-void Scenario(ReplayRig& rig) {
+void Scenario(Rig& rig) {
   Engine& e = rig.e;
   ScriptedPump& pump = rig.pump;
   const std::pair<int, void (*)(Engine&)> clicks[] = {
@@ -206,9 +188,12 @@ void Scenario(ReplayRig& rig) {
 }  // namespace caldovan::testing
 
 int main() {
-  caldovan::testing::ReplayRig rig;
+  caldovan::testing::Rig rig;
+  caldovan::testing::Listing listing(rig);
+  rig.pump.eachPass = [&listing] { listing.Print(); };
   caldovan::Form_Activate(rig.e);
   caldovan::testing::Scenario(rig);
+  listing.Print();
   std::printf("closed=%d unloadRequests=%d\n", rig.ui.closed, rig.ui.unloadRequests);
   return 0;
 }
