@@ -9,11 +9,11 @@ EM_JS(void, page_set_client,
       { CaldovanPage.setClient(width, height, fontPixels, face, UTF8ToString(title)); });
 
 EM_JS(void, page_add_control,
-      (int row, int kind, int container, int left, int top, int width, int height,
+      (int row, const char* kind, int container, int left, int top, int width, int height,
        const char* caption, const char* name, int shown, int fontPixels, int32_t back,
        int32_t fore),
       {
-        CaldovanPage.addControl(row, kind, container, left, top, width, height,
+        CaldovanPage.addControl(row, UTF8ToString(kind), container, left, top, width, height,
                                 UTF8ToString(caption), UTF8ToString(name), shown != 0, fontPixels,
                                 back, fore);
       });
@@ -61,7 +61,8 @@ EM_JS(void, page_mark_option, (int row), { CaldovanPage.markOption(row); });
 EM_JS(void, page_set_running_flag, (const bool* running),
       { CaldovanPage.setRunningFlag(running); });
 
-EM_JS(void, page_start, (), { CaldovanPage.start(); });
+EM_JS(void, page_start, (int interval, int tickEvent, int noEvent),
+      { CaldovanPage.start(interval, tickEvent, noEvent); });
 
 EM_JS(int, page_next_event, (), { return CaldovanPage.nextEvent(); });
 

@@ -9,8 +9,8 @@ extern "C" {
 
 void page_set_client(int width, int height, int fontPixels, int32_t face, const char* title);
 // `container` is the row of the control's container in the layout table, -1 for the client area.
-void page_add_control(int row, int kind, int container, int left, int top, int width, int height,
-                      const char* caption, const char* name, int shown, int fontPixels,
+void page_add_control(int row, const char* kind, int container, int left, int top, int width,
+                      int height, const char* caption, const char* name, int shown, int fontPixels,
                       int32_t back, int32_t fore);
 // A canvas over the control of `row` (-1: the client area), `ratio` device pixels per pixel.
 void page_add_surface(int id, int row, int deviceWidth, int deviceHeight, double ratio,
@@ -36,8 +36,9 @@ void page_mark_option(int row);
 
 // Lets the page read whether the engine turns, to ask before the tab is closed.
 void page_set_running_flag(const bool* running);
-// Starts the 10 ms timer.
-void page_start();
+// Starts the timer, which queues `tickEvent` every `interval` milliseconds; page_next_event
+// gives `noEvent` when nothing is queued.
+void page_start(int interval, int tickEvent, int noEvent);
 // The oldest queued event (a row of the layout table for a click, kTickEvent for a tick), or
 // kNoEvent.
 int page_next_event();

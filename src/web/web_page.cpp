@@ -38,6 +38,35 @@ Colour BackColour(Back back) {
   return kFaceColour;
 }
 
+// The page's name for each kind of control.
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Frame:
+      return "frame";
+    case Kind::Toggle:
+      return "toggle";
+    case Kind::Button:
+      return "button";
+    case Kind::PictureButton:
+      return "picture";
+    case Kind::DrawingArea:
+      return "area";
+    case Kind::TextBox:
+      return "textbox";
+    case Kind::Label:
+      return "label";
+    case Kind::BorderedLabel:
+      return "bordered";
+    case Kind::CircleShape:
+      return "circle";
+    case Kind::RectShape:
+      return "rect";
+    case Kind::Image:
+      return "image";
+  }
+  return "label";
+}
+
 // The page serves the pictures and the report beside itself: ":/sun.png" is "sun.png".
 std::string Resource(const ControlSpec& c) {
   const bool named =
@@ -84,7 +113,7 @@ void WebPage::BuildControls() {
     const std::string caption = Resource(c);
     const std::string name(c.accessibleName.empty() ? c.caption : c.accessibleName);
     const int font = c.font == Font::Window ? 0 : FontPixels(c.font);
-    page_add_control(static_cast<int>(row), static_cast<int>(c.kind), RowOf(c.container, -1),
+    page_add_control(static_cast<int>(row), KindName(c.kind), RowOf(c.container, -1),
                      TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
                      TwipsToPixels(c.height), caption.c_str(), name.c_str(), c.shown, font,
                      BackColour(c.back), c.fore);
@@ -101,7 +130,7 @@ void WebPage::Run() {
   BuildControls();
   page_set_running_flag(&engine_.s.Running);
   // The timer runs from the window's creation on: the activation's frames wait for its ticks.
-  page_start();
+  page_start(static_cast<int>(kTickInterval.count()), kTickEvent, kNoEvent);
   Form_Activate(engine_);
   while (!engine_.Unloaded) ProcessEvents();
 }

@@ -398,6 +398,7 @@ async function fits() {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 400, deviceScaleFactor: 1 });
   await page.goto(url, { waitUntil: "load" });
+  await page.waitForFunction(() => /\d/.test(document.querySelector("#client").textContent));
   const box = await page.evaluate(() => {
     const r = document.getElementById("client").getBoundingClientRect();
     return { right: r.right, bottom: r.bottom, width: r.width };

@@ -4,8 +4,11 @@
 "use strict";
 
 const CaldovanPage = (() => {
-  const TICK_MS = 10;
-  const TICK = -2;  // event code of a timer tick; clicks are rows of the layout table
+  // Set by the module: the timer's period in milliseconds and the event code of its tick. A
+  // click's event code is the control's row in the layout table.
+  let period = 0;
+  let tickEvent = null;
+  let noEvent = null;
 
   const client = document.getElementById("client");
   const controls = [];  // by row of the layout table
@@ -31,16 +34,16 @@ const CaldovanPage = (() => {
   let timer = 0;
   function tick() {
     timer = 0;
-    if (!queue.includes(TICK)) post(TICK);
+    if (!queue.includes(tickEvent)) post(tickEvent);
     const now = performance.now();
-    due += TICK_MS;
-    if (due <= now) due = now + TICK_MS - ((now - due) % TICK_MS);
+    due += period;
+    if (due <= now) due = now + period - ((now - due) % period);
     timer = setTimeout(tick, due - now);
   }
   function startTicks() {
-    if (timer || ended) return;
-    due = performance.now() + TICK_MS;
-    timer = setTimeout(tick, TICK_MS);
+    if (timer || ended || !period) return;
+    due = performance.now() + period;
+    timer = setTimeout(tick, period);
   }
   function stopTicks() {
     clearTimeout(timer);
@@ -80,8 +83,6 @@ const CaldovanPage = (() => {
     return text;
   }
 
-  const KIND = ["frame", "toggle", "button", "picture", "area", "textbox", "label", "bordered",
-                "circle", "rect", "image"];
 
   function place(el, left, top, width, height) {
     el.style.left = `${left}px`;
@@ -110,8 +111,6 @@ const CaldovanPage = (() => {
   }
 
   return {
-    TICK,
-
     // The window: its client area in pixels, its own font size, its face colour, its title.
     setClient(width, height, fontPx, face, title) {
       client.style.width = `${width}px`;
@@ -132,9 +131,8 @@ const CaldovanPage = (() => {
 
     // One control of the layout table; `container` is the row of its container, -1 for the
     // client area. Rows listed first lie above later ones of the same container.
-    addControl(row, kindIndex, container, left, top, width, height, caption, name, shown,
+    addControl(row, kind, container, left, top, width, height, caption, name, shown,
                fontPx, back, fore) {
-      const kind = KIND[kindIndex];
       const tag = { toggle: "button", button: "button", picture: "button", textbox: "textarea" };
       const el = document.createElement(tag[kind] || "div");
       const c = { kind, el, text: null, row, caption, left, top };
@@ -342,13 +340,16 @@ const CaldovanPage = (() => {
       runningFlag = address;
     },
 
-    start() {
+    start(interval, tick, none) {
+      period = interval;
+      tickEvent = tick;
+      noEvent = none;
       startTicks();
     },
 
-    // Takes the oldest queued event, or returns -1 when none is queued.
+    // Takes the oldest queued event.
     nextEvent() {
-      return queue.length ? queue.shift() : -1;
+      return queue.length ? queue.shift() : noEvent;
     },
     pending() {
       return queue.length > 0;
