@@ -5,8 +5,10 @@
 // Each call hands its arguments to the page script's object of the same purpose.
 
 EM_JS(void, page_set_client,
-      (int width, int height, int fontPixels, int32_t face, const char* title),
-      { CaldovanPage.setClient(width, height, fontPixels, face, UTF8ToString(title)); });
+      (int width, int height, int fontPixels, int32_t face, const char* title, const char* name), {
+        CaldovanPage.setClient(width, height, fontPixels, face, UTF8ToString(title),
+                               UTF8ToString(name));
+      });
 
 EM_JS(void, page_add_control,
       (int row, const char* kind, int container, int left, int top, int width, int height,

@@ -7,7 +7,8 @@
 
 extern "C" {
 
-void page_set_client(int width, int height, int fontPixels, int32_t face, const char* title);
+void page_set_client(int width, int height, int fontPixels, int32_t face, const char* title,
+                     const char* name);
 // `container` is the row of the control's container in the layout table, -1 for the client area.
 void page_add_control(int row, const char* kind, int container, int left, int top, int width,
                       int height, const char* caption, const char* name, int shown, int fontPixels,

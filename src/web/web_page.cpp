@@ -103,8 +103,9 @@ WebPage::WebPage()
 
 void WebPage::BuildControls() {
   const std::string title(kWindowTitle);
+  const std::string name(kFrmAccessibleName);
   page_set_client(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight),
-                  FontPixels(Font::Window), kFaceColour, title.c_str());
+                  FontPixels(Font::Window), kFaceColour, title.c_str(), name.c_str());
   page_add_surface(kFrmId, -1, DeviceSize(kClientWidth, ratio_), DeviceSize(kClientHeight, ratio_),
                    ratio_, kFaceColour);
   const auto table = LayoutTable();

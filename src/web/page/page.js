@@ -111,8 +111,10 @@ const CaldovanPage = (() => {
   }
 
   return {
-    // The window: its client area in pixels, its own font size, its face colour, its title.
-    setClient(width, height, fontPx, face, title) {
+    // The window: its client area in pixels, its own font size, its face colour, its title and
+    // the name assistive tools give its drawing.
+    setClient(width, height, fontPx, face, title, name) {
+      client.setAttribute("aria-label", name);
       client.style.width = `${width}px`;
       client.style.height = `${height}px`;
       client.style.fontSize = `${fontPx}px`;
