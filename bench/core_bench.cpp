@@ -34,5 +34,16 @@ void BM_CoreRecalibrate(benchmark::State& state) {
 }
 BENCHMARK(BM_CoreRecalibrate);
 
+// A caption of the kind a frame writes: an indicator with its full 15 digits.
+void BM_RealText(benchmark::State& state) {
+  const DecimalSeparator point;
+  double value = -0.0713281492;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(NumberText::Real(value, point));
+    value += 1e-9;
+  }
+}
+BENCHMARK(BM_RealText);
+
 }  // namespace
 }  // namespace caldovan::bench

@@ -2,12 +2,17 @@
 // controls and its event pump. The window owns one Engine; the tests build one over recorders.
 #pragma once
 
+#include <chrono>
+
 #include "engine/controls.h"
 #include "model/engine_state.h"
 #include "model/number_text.h"
 #include "render/surface.h"
 
 namespace caldovan {
+
+// The period of the timer `Tim`, which paces the frames.
+inline constexpr std::chrono::milliseconds kTickInterval{10};
 
 class EventPump {
  public:

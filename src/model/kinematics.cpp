@@ -4,6 +4,7 @@
 
 #include "model/engine_state.h"
 #include "model/rounding.h"
+#include "model/trig.h"
 
 namespace caldovan {
 namespace {
@@ -38,10 +39,10 @@ std::optional<double> StepCrank(EngineState& s) {
 }
 
 void SolveCrank(EngineState& s) {
-  s.PinX = s.CrankX + s.Rcrank * std::cos(s.a);
-  s.PinY = s.CrankY - s.Rcrank * std::sin(s.a);
-  s.Pin2X = s.CrankX + s.Rcrank * std::cos(s.b);
-  s.Pin2Y = RoundToInt32(s.CrankY - s.Rcrank * std::sin(s.b));
+  s.PinX = s.CrankX + s.Rcrank * Cosine(s.a);
+  s.PinY = s.CrankY - s.Rcrank * Sine(s.a);
+  s.Pin2X = s.CrankX + s.Rcrank * Cosine(s.b);
+  s.Pin2Y = RoundToInt32(s.CrankY - s.Rcrank * Sine(s.b));
 }
 
 bool PlaceSlider(EngineState& s, double px, double py, double rodLen, double lineY) {

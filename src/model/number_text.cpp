@@ -1,9 +1,130 @@
 #include "model/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace caldovan {
+namespace {
+
+// Unsigned integer of fixed width, 32-bit limbs from the lowest. 1536 bits hold every double
+// scaled by the power of ten that puts its leading 15 digits before the point (about 1180 bits
+// at most, for the smallest subnormals), so nothing is allocated.
+class BigUnsigned {
+ public:
+  explicit BigUnsigned(uint64_t v) {
+    limbs_[0] = static_cast<uint32_t>(v);
+    limbs_[1] = static_cast<uint32_t>(v >> 32);
+    used_ = 2;
+  }
+
+  void Multiply(uint32_t m) {
+    uint64_t carry = 0;
+    for (size_t i = 0; i < used_; ++i) {
+      uint64_t t = uint64_t{limbs_[i]} * m + carry;
+      limbs_[i] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0 && used_ < kLimbs) limbs_[used_++] = static_cast<uint32_t>(carry);
+  }
+  void MultiplyByPowerOfTen(int n) {
+    for (; n >= 9; n -= 9) Multiply(1000000000);
+    for (; n > 0; --n) Multiply(10);
+  }
+  void ShiftLeft(int bits) {
+    const size_t whole = static_cast<size_t>(bits / 32);
+    const int part = bits % 32;
+    used_ = std::min(used_ + whole + 1, kLimbs);
+    for (size_t i = used_; i-- > 0;) {
+      uint64_t hi = i >= whole ? limbs_[i - whole] : 0;
+      uint64_t lo = i >= whole + 1 ? limbs_[i - whole - 1] : 0;
+      limbs_[i] = static_cast<uint32_t>(((hi << 32 | lo) << part) >> 32);
+    }
+  }
+  void Subtract(const BigUnsigned& o) {  // *this >= o
+    int64_t borrow = 0;
+    for (size_t i = 0; i < used_; ++i) {
+      int64_t t = int64_t{limbs_[i]} - o.limbs_[i] - borrow;
+      borrow = t < 0;
+      limbs_[i] = static_cast<uint32_t>(t + (borrow << 32));
+    }
+  }
+  friend int Compare(const BigUnsigned& x, const BigUnsigned& y) {
+    for (size_t i = std::max(x.used_, y.used_); i-- > 0;)
+      if (x.limbs_[i] != y.limbs_[i]) return x.limbs_[i] < y.limbs_[i] ? -1 : 1;
+    return 0;
+  }
+
+ private:
+  static constexpr size_t kLimbs = 48;
+  std::array<uint32_t, kLimbs> limbs_{};
+  size_t used_ = 0;  // limbs above these are zero
+};
+
+constexpr int kDigits = 15;
+constexpr uint64_t kLowest = 100000000000000;  // 10^14: the smallest 15-digit number
+constexpr uint64_t kPastHighest = 10 * kLowest;
+
+struct Decimal {
+  uint64_t digits;  // 15 digits, kLowest <= digits < kPastHighest
+  int exponent;     // of the leading digit
+};
+
+// The leading 15 decimal digits of a positive finite value, rounded to nearest with ties to even
+// on its exact binary value, as printf's %.15g rounds. Integer arithmetic only, so every build
+// gives the same digits whatever its C library.
+Decimal LeadingDigits(double value) {
+  int binaryExponent = 0;
+  const double fraction = std::frexp(value, &binaryExponent);  // exact, in [0.5, 1)
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  binaryExponent -= 53;  // value = mantissa * 2^binaryExponent
+  // An estimate of floor(log10(value)) from the binary exponent, corrected below.
+  int exponent = ((binaryExponent + 52) * 315653) >> 20;
+  for (;;) {
+    // value * 10^(14 - exponent) = numerator / denominator
+    BigUnsigned numerator(mantissa);
+    BigUnsigned denominator(1);
+    const int scale = kDigits - 1 - exponent;
+    if (binaryExponent >= 0)
+      numerator.ShiftLeft(binaryExponent);
+    else
+      denominator.ShiftLeft(-binaryExponent);
+    if (scale >= 0)
+      numerator.MultiplyByPowerOfTen(scale);
+    else
+      denominator.MultiplyByPowerOfTen(-scale);
+
+    BigUnsigned bound = denominator;
+    bound.Multiply(static_cast<uint32_t>(kLowest / 1000000000));
+    bound.MultiplyByPowerOfTen(9);
+    if (Compare(numerator, bound) < 0) {
+      --exponent;
+      continue;
+    }
+    bound.Multiply(10);
+    if (Compare(numerator, bound) >= 0) {
+      ++exponent;
+      continue;
+    }
+    // The quotient is below 10^15 < 2^50: long division, one bit at a time.
+    uint64_t digits = 0;
+    for (int bit = 49; bit >= 0; --bit) {
+      BigUnsigned shifted = denominator;
+      shifted.ShiftLeft(bit);
+      if (Compare(numerator, shifted) >= 0) {
+        numerator.Subtract(shifted);
+        digits |= uint64_t{1} << bit;
+      }
+    }
+    numerator.ShiftLeft(1);  // twice the remainder, against the divisor
+    const int half = Compare(numerator, denominator);
+    if (half > 0 || (half == 0 && digits % 2 != 0)) ++digits;
+    if (digits == kPastHighest) return {kLowest, exponent + 1};
+    return {digits, exponent};
+  }
+}
+
+}  // namespace
 
 DecimalSeparator::DecimalSeparator(std::string_view text) {
   if (text.empty() || text.size() > bytes_.size()) return;
@@ -18,22 +139,60 @@ NumberText NumberText::Integer(int32_t value) {
   return t;
 }
 
+void NumberText::Append(std::string_view text) {
+  for (char c : text) text_[size_++] = c;
+}
+
 NumberText NumberText::Real(double value, const DecimalSeparator& separator) {
-  if (value == 0) value = 0;  // folds a negative zero into 0
-  // to_chars is locale-independent and follows printf's %.15g, which already switches to the
-  // exponent form below 1e-4 and from 1e15 and drops trailing zeros.
-  std::array<char, 32> raw{};
-  auto [end, ec] =
-      std::to_chars(raw.data(), raw.data() + raw.size(), value, std::chars_format::general, 15);
   NumberText t;
-  if (ec != std::errc{}) return t;
-  std::string_view sep = separator.View();
-  for (const char* p = raw.data(); p != end; ++p) {
-    if (*p == '.') {
-      for (char c : sep) t.text_[t.size_++] = c;
-    } else {
-      t.text_[t.size_++] = *p == 'e' ? 'E' : *p;
+  if (std::isnan(value)) {
+    t.Append("nan");  // whatever its sign bit, which builds do not agree on
+    return t;
+  }
+  if (value < 0) t.Append("-");
+  if (std::isinf(value)) {
+    t.Append("inf");
+    return t;
+  }
+  if (value == 0) {
+    t.size_ = 0;  // a negative zero shows as 0
+    t.Append("0");
+    return t;
+  }
+  const Decimal d = LeadingDigits(std::fabs(value));
+  std::array<char, kDigits> digits{};
+  uint64_t rest = d.digits;
+  for (size_t i = digits.size(); i-- > 0; rest /= 10)
+    digits[i] = static_cast<char>('0' + rest % 10);
+  int significant = kDigits;  // without trailing zeros
+  while (significant > 1 && digits[static_cast<size_t>(significant - 1)] == '0') --significant;
+  auto digitsFrom = [&](int from, int to) {
+    for (int i = from; i < to; ++i) t.text_[t.size_++] = digits[static_cast<size_t>(i)];
+  };
+
+  if (d.exponent < -4 || d.exponent >= kDigits) {
+    digitsFrom(0, 1);
+    if (significant > 1) {
+      t.Append(separator.View());
+      digitsFrom(1, significant);
     }
+    t.Append(d.exponent < 0 ? "E-" : "E+");
+    const int magnitude = std::abs(d.exponent);
+    if (magnitude < 10) t.Append("0");
+    auto [end, ec] =
+        std::to_chars(t.text_.data() + t.size_, t.text_.data() + t.text_.size(), magnitude);
+    if (ec == std::errc{}) t.size_ = static_cast<std::size_t>(end - t.text_.data());
+  } else if (d.exponent >= 0) {
+    digitsFrom(0, d.exponent + 1);
+    if (significant > d.exponent + 1) {
+      t.Append(separator.View());
+      digitsFrom(d.exponent + 1, significant);
+    }
+  } else {
+    t.Append("0");
+    t.Append(separator.View());
+    for (int i = d.exponent; i < -1; ++i) t.Append("0");
+    digitsFrom(0, significant);
   }
   return t;
 }

@@ -24,14 +24,17 @@ class NumberText {
  public:
   // Decimal digits with a leading minus sign when negative.
   static NumberText Integer(int32_t value);
-  // The general form: at most 15 significant digits, no trailing zeros and no bare trailing
-  // separator, a negative zero shown as 0, exponent form (7E-05, 1E+15) when the decimal
-  // exponent is below -4 or above 14.
+  // The general form: at most 15 significant digits, rounded to nearest with ties to even, no
+  // trailing zeros and no bare trailing separator, a negative zero shown as 0, exponent form
+  // (7E-05, 1E+15) when the decimal exponent is below -4 or above 14; "inf", "-inf", "nan".
+  // The same text on every build and in every locale: no C library formatting is involved.
   static NumberText Real(double value, const DecimalSeparator& separator);
 
   std::string_view View() const { return {text_.data(), size_}; }
 
  private:
+  void Append(std::string_view text);
+
   std::array<char, 40> text_{};
   std::size_t size_ = 0;
 };

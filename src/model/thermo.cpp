@@ -4,6 +4,7 @@
 
 #include "model/engine_state.h"
 #include "model/rounding.h"
+#include "model/trig.h"
 
 namespace caldovan {
 
@@ -19,7 +20,7 @@ void ChartPressure(const EngineState& s, double Vc, double Vf, double Vd, double
 void SplitVolumes(EngineState& s) {
   s.Vf = RoundToInt32(s.Vmd * ((s.DispMax - s.DispX) / (s.DispMax - s.DispMin)));
   s.Vc = s.Vmd - s.Vf;
-  s.Vd = RoundToInt32(s.Vmd * 0.1 + (1 + std::cos(s.a)) * s.Vmm / 2);
+  s.Vd = RoundToInt32(s.Vmd * 0.1 + (1 + Cosine(s.a)) * s.Vmm / 2);
   s.Vt = s.Vc + s.Vf + s.Vd;
 }
 
@@ -44,11 +45,11 @@ MembraneReadings ComputeMembrane(EngineState& s) {
   double p = static_cast<double>(-static_cast<int64_t>(k1)) / 100;
   int32_t k2 = RoundToInt32(100 * (p * s.Amem));
   double f = k2 / 100.0;
-  int32_t k3 = RoundToInt32(std::cos(s.a) * 1000);
+  int32_t k3 = RoundToInt32(Cosine(s.a) * 1000);
   double ds = ((s.Rcrank / 200) * k3) / 1000;
   double dE = (f * ds) / 100;
   s.Ecycle = s.Ecycle + dE;
-  s.Torque = ((((1 - s.Pr) * std::cos(s.b + s.am)) * s.Rcrank) * s.Amem) / 2.5;
+  s.Torque = ((((1 - s.Pr) * Cosine(s.b + s.am)) * s.Rcrank) * s.Amem) / 2.5;
   return {p, f, ds, dE};
 }
 

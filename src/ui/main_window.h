@@ -15,9 +15,6 @@ class QAbstractButton;
 
 namespace caldovan {
 
-// The period of the timer `Tim`, which paces the frames.
-inline constexpr std::chrono::milliseconds kTickInterval{10};
-
 class MainWindow final : public QWidget, public Controls, public EventPump {
  public:
   MainWindow();

@@ -76,10 +76,6 @@ void Copy(const QImage& from, QImage& to, QRect box) {
 
 }  // namespace
 
-int32_t TwipsToPixels(double twips) {
-  return RoundToInt32(twips / kTwipsPerPixel);
-}
-
 QtSurface::QtSurface(std::string_view name, QWidget& host, QPalette::ColorRole background,
                      QSize logicalSize)
     : name_(name),
@@ -109,9 +105,7 @@ QPoint QtSurface::ToDevice(double x, double y) const {
 }
 
 int32_t QtSurface::ToDevice(double length) const {
-  // Far beyond any surface; keeps the bounds arithmetic below and Qt's rasteriser in range.
-  constexpr int32_t kLimit = 1 << 24;
-  return std::clamp(RoundToInt32(length * ratio_ / kTwipsPerPixel), -kLimit, kLimit);
+  return TwipsToDevicePixels(length, ratio_);
 }
 
 void QtSurface::Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) {

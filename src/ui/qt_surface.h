@@ -11,14 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "render/pixels.h"
 #include "render/surface.h"
 
 namespace caldovan {
-
-inline constexpr double kTwipsPerPixel = 15.0;
-
-// Logical pixels for a position or a length in twips.
-int32_t TwipsToPixels(double twips);
 
 inline QColor ToQColor(Colour c) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));

@@ -1,9 +1,9 @@
 # Fails when a layer includes a header of a layer above it, or when a file below the front ends
 # includes a toolkit header (Qt or emscripten). The layers, lowest first: model, render, engine.
 set(layers model render engine)
-set(above_model render engine ui)
-set(above_render engine ui)
-set(above_engine ui)
+set(above_model render engine ui web)
+set(above_render engine ui web)
+set(above_engine ui web)
 
 set(offenders "")
 foreach(layer ${layers})

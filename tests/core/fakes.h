@@ -119,6 +119,7 @@ class RecordingControls : public Controls {
 class ScriptedPump : public EventPump {
  public:
   void ProcessEvents() override {
+    if (eachPass) eachPass();
     int pass = passes++;
     auto it = script.find(pass);
     if (it != script.end()) {
@@ -136,6 +137,7 @@ class ScriptedPump : public EventPump {
   Engine* engine = nullptr;
   int passes = 0;
   std::map<int, std::function<void()>> script;
+  std::function<void()> eachPass;  // runs first in every pass, before its scripted handler
 };
 
 // A fresh engine over recorders, every field zero as at the window's creation.

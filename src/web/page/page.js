@@ -1,0 +1,385 @@
+// The page around the engine: it builds the controls the module lists, draws what the module
+// draws and hands it the user's clicks and the timer's ticks. Listeners only queue; the module
+// takes the queue inside its waits, so handlers nest exactly as in the desktop window.
+"use strict";
+
+const CaldovanPage = (() => {
+  // Set by the module: the timer's period in milliseconds and the event code of its tick. A
+  // click's event code is the control's row in the layout table.
+  let period = 0;
+  let tickEvent = null;
+  let noEvent = null;
+
+  const client = document.getElementById("client");
+  const controls = [];  // by row of the layout table
+  const surfaces = [];  // by surface id
+  const queue = [];
+  let wake = null;      // resolves the module's wait
+  let runningFlag = 0;  // address of EngineState::Running in the module's memory
+  let ended = false;
+
+  function post(event) {
+    if (ended) return;
+    queue.push(event);
+    if (wake) {
+      const w = wake;
+      wake = null;
+      w();
+    }
+  }
+
+  // The 10 ms timer, paced by performance.now(). Like a desktop timer it keeps at most one tick
+  // pending, and a tick that comes late is not made up: the next one is due one period later.
+  let due = 0;
+  let timer = 0;
+  function tick() {
+    timer = 0;
+    if (!queue.includes(tickEvent)) post(tickEvent);
+    const now = performance.now();
+    due += period;
+    if (due <= now) due = now + period - ((now - due) % period);
+    timer = setTimeout(tick, due - now);
+  }
+  function startTicks() {
+    if (timer || ended || !period) return;
+    due = performance.now() + period;
+    timer = setTimeout(tick, period);
+  }
+  function stopTicks() {
+    clearTimeout(timer);
+    timer = 0;
+  }
+  // A hidden page gets its timers throttled anyway; it waits, and on its return goes on at the
+  // normal pace, with no burst of frames to catch up.
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) stopTicks();
+    else startTicks();
+  });
+
+  window.addEventListener("beforeunload", (event) => {
+    if (ended || !runningFlag || !Module.HEAPU8[runningFlag]) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+
+  function fitToWindow() {
+    const w = client.offsetWidth;
+    const h = client.offsetHeight;
+    if (!w || !h) return;
+    const scale = Math.min(1, window.innerWidth / w, window.innerHeight / h);
+    client.style.transform = scale < 1 ? `scale(${scale})` : "";
+  }
+  window.addEventListener("resize", fitToWindow);
+
+  // Colour texts made once each: a frame changes the pen colour a few dozen times.
+  const colourTexts = new Map();
+  function css(colour) {
+    let text = colourTexts.get(colour);
+    if (text === undefined) {
+      const hex = (v) => v.toString(16).padStart(2, "0");
+      text = `#${hex(colour & 255)}${hex((colour >> 8) & 255)}${hex((colour >> 16) & 255)}`;
+      colourTexts.set(colour, text);
+    }
+    return text;
+  }
+
+
+  function place(el, left, top, width, height) {
+    el.style.left = `${left}px`;
+    el.style.top = `${top}px`;
+    el.style.width = `${width}px`;
+    el.style.height = `${height}px`;
+  }
+
+  function setText(c, text) {
+    // Most captions read the same as in the frame before.
+    if (c.caption === text) return;
+    c.caption = text;
+    if (c.kind === "textbox") c.el.value = text;
+    else if (c.text) c.text.textContent = text;
+    else c.el.textContent = text;
+  }
+
+  function pictureElement(resource) {
+    const img = document.createElement("img");
+    const stem = resource.replace(/\.png$/, "");
+    img.src = resource;
+    img.srcset = `${resource} 1x, ${stem}@2x.png 2x`;
+    img.alt = "";
+    img.draggable = false;
+    return img;
+  }
+
+  return {
+    // The window: its client area in pixels, its own font size, its face colour, its title and
+    // the name assistive tools give its drawing.
+    setClient(width, height, fontPx, face, title, name) {
+      client.setAttribute("aria-label", name);
+      client.style.width = `${width}px`;
+      client.style.height = `${height}px`;
+      client.style.fontSize = `${fontPx}px`;
+      client.style.background = css(face);
+      document.body.style.background = css(face);
+      document.title = title;
+      fitToWindow();
+    },
+
+    // The decimal separator of the browser's language, as the desktop takes the system's.
+    decimalSeparator() {
+      const parts = new Intl.NumberFormat(navigator.language).formatToParts(1.5);
+      const decimal = parts.find((p) => p.type === "decimal");
+      return decimal ? decimal.value : ".";
+    },
+
+    // One control of the layout table; `container` is the row of its container, -1 for the
+    // client area. Rows listed first lie above later ones of the same container.
+    addControl(row, kind, container, left, top, width, height, caption, name, shown,
+               fontPx, back, fore) {
+      const tag = { toggle: "button", button: "button", picture: "button", textbox: "textarea" };
+      const el = document.createElement(tag[kind] || "div");
+      const c = { kind, el, text: null, row, caption, left, top };
+      el.className = `${kind === "bordered" ? "label bordered" : kind}`;
+      const buttonLike = tag[kind] === "button";
+      if (!buttonLike && kind !== "circle" && kind !== "rect") el.style.background = css(back);
+      place(el, left, top, width, height);
+      el.style.zIndex = String(1000 - row);
+      if (fontPx > 0) el.style.fontSize = `${fontPx}px`;
+      if (fore >= 0 && kind !== "circle" && kind !== "rect") el.style.color = css(fore);
+      if (name) el.setAttribute("aria-label", name);
+      el.dataset.row = String(row);
+      switch (kind) {
+        case "frame":
+          c.text = document.createElement("span");
+          c.text.className = "caption";
+          c.text.textContent = caption;
+          el.appendChild(c.text);
+          el.setAttribute("role", "group");
+          break;
+        case "toggle":
+          el.type = "button";
+          el.setAttribute("aria-pressed", "false");
+          el.textContent = caption;
+          break;
+        case "button":
+          el.type = "button";
+          el.textContent = caption;
+          break;
+        case "picture":
+          el.type = "button";
+          el.appendChild(pictureElement(caption));
+          break;
+        case "image":
+          el.appendChild(pictureElement(caption));
+          el.setAttribute("role", "img");
+          break;
+        case "textbox":
+          el.className = "textbox";
+          el.readOnly = true;
+          el.wrap = "off";
+          el.tabIndex = -1;
+          fetch(caption).then((r) => r.text()).then((t) => { el.value = t.replace(/\r\n/g, "\n"); });
+          break;
+        case "circle":
+        case "rect": {
+          el.classList.add("shape");
+          const fill = document.createElement("div");
+          fill.style.background = css(fore);
+          const side = kind === "circle" ? Math.min(width, height) : 0;
+          if (kind === "circle") {
+            place(fill, (width - side) / 2, (height - side) / 2, side, side);
+            el.appendChild(fill);
+          } else {
+            el.style.background = css(fore);
+          }
+          break;
+        }
+        default:
+          el.textContent = caption;
+      }
+      if (el.tagName === "BUTTON") el.addEventListener("click", () => post(row));
+      el.hidden = !shown;
+      (container >= 0 ? controls[container].el : client).appendChild(el);
+      controls[row] = c;
+    },
+
+    // A canvas over the whole of a control (or of the client area, row -1) at `ratio` device
+    // pixels per CSS pixel, the backing size given in device pixels.
+    addSurface(id, row, deviceWidth, deviceHeight, ratio, background) {
+      const canvas = document.createElement("canvas");
+      canvas.width = deviceWidth;
+      canvas.height = deviceHeight;
+      canvas.style.width = `${deviceWidth / ratio}px`;
+      canvas.style.height = `${deviceHeight / ratio}px`;
+      const host = row >= 0 ? controls[row].el : client;
+      host.insertBefore(canvas, host.firstChild);
+      const ctx = canvas.getContext("2d", { alpha: false });
+      surfaces[id] = { canvas, ctx, background: css(background), colour: -1 };
+      this.clear(id);
+    },
+
+    clear(id) {
+      const s = surfaces[id];
+      s.ctx.fillStyle = s.background;
+      s.colour = -1;
+      s.ctx.fillRect(0, 0, s.canvas.width, s.canvas.height);
+    },
+
+    colour(s, colour) {
+      if (s.colour === colour) return;
+      s.colour = colour;
+      s.ctx.fillStyle = css(colour);
+      s.ctx.strokeStyle = s.ctx.fillStyle;
+    },
+
+    // A one-pixel line through both end pixels, as aliased as the desktop's: each run of pixels
+    // in the line's major direction is one rectangle.
+    line(id, x1, y1, x2, y2, colour) {
+      const s = surfaces[id];
+      this.colour(s, colour);
+      const ctx = s.ctx;
+      const dx = Math.abs(x2 - x1);
+      const dy = Math.abs(y2 - y1);
+      const sx = x1 < x2 ? 1 : -1;
+      const sy = y1 < y2 ? 1 : -1;
+      if (dx === 0 || dy === 0) {
+        ctx.fillRect(Math.min(x1, x2), Math.min(y1, y2), dx + 1, dy + 1);
+        return;
+      }
+      let err = dx - dy;
+      let x = x1;
+      let y = y1;
+      let runX = x;
+      let runY = y;
+      const flush = (ex, ey) => {
+        ctx.fillRect(Math.min(runX, ex), Math.min(runY, ey), Math.abs(ex - runX) + 1,
+                     Math.abs(ey - runY) + 1);
+      };
+      for (;;) {
+        if (x === x2 && y === y2) break;
+        const e2 = 2 * err;
+        let nx = x;
+        let ny = y;
+        if (e2 > -dy) { err -= dy; nx += sx; }
+        if (e2 < dx) { err += dx; ny += sy; }
+        // A step across the major direction ends the run.
+        if (dx >= dy ? ny !== y : nx !== x) {
+          flush(x, y);
+          runX = nx;
+          runY = ny;
+        }
+        x = nx;
+        y = ny;
+      }
+      flush(x, y);
+    },
+
+    box(id, x1, y1, x2, y2, colour) {
+      const s = surfaces[id];
+      this.colour(s, colour);
+      const w = x2 - x1 + 1;
+      const h = y2 - y1 + 1;
+      s.ctx.fillRect(x1, y1, w, 1);
+      s.ctx.fillRect(x1, y2, w, 1);
+      s.ctx.fillRect(x1, y1, 1, h);
+      s.ctx.fillRect(x2, y1, 1, h);
+    },
+
+    fill(id, x1, y1, x2, y2, colour) {
+      const s = surfaces[id];
+      this.colour(s, colour);
+      s.ctx.fillRect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+    },
+
+    // Counter-clockwise on the screen from `from` over `sweep` radians; a full turn for a circle.
+    arc(id, cx, cy, r, colour, from, sweep) {
+      const s = surfaces[id];
+      this.colour(s, colour);
+      const ctx = s.ctx;
+      ctx.lineWidth = 1;
+      ctx.beginPath();
+      ctx.arc(cx + 0.5, cy + 0.5, r, -from, -(from + sweep), true);
+      ctx.stroke();
+    },
+
+    setCaption(row, text) {
+      setText(controls[row], text);
+    },
+    setFore(row, colour) {
+      controls[row].el.style.color = css(colour);
+    },
+    setVisible(row, visible) {
+      controls[row].el.hidden = !visible;
+    },
+    setLeft(row, px) {
+      const c = controls[row];
+      if (c.left === px) return;
+      c.left = px;
+      c.el.style.left = `${px}px`;
+    },
+    setTop(row, px) {
+      const c = controls[row];
+      if (c.top === px) return;
+      c.top = px;
+      c.el.style.top = `${px}px`;
+    },
+    setBounds(row, left, top, width, height) {
+      const c = controls[row];
+      c.left = left;
+      c.top = top;
+      place(c.el, left, top, width, height);
+    },
+    // Presses one toggle of a container and releases the others.
+    markOption(row) {
+      const el = controls[row].el;
+      for (const sibling of el.parentElement.children) {
+        if (sibling.classList.contains("toggle")) {
+          sibling.setAttribute("aria-pressed", String(sibling === el));
+        }
+      }
+    },
+
+    setRunningFlag(address) {
+      runningFlag = address;
+    },
+
+    start(interval, tick, none) {
+      period = interval;
+      tickEvent = tick;
+      noEvent = none;
+      startTicks();
+    },
+
+    // Takes the oldest queued event.
+    nextEvent() {
+      return queue.length ? queue.shift() : noEvent;
+    },
+    pending() {
+      return queue.length > 0;
+    },
+    // Resolves once an event is queued.
+    waitForEvent() {
+      if (queue.length) return Promise.resolve();
+      return new Promise((resolve) => { wake = resolve; });
+    },
+
+    // The X button's close: the engine has stopped for good.
+    end() {
+      ended = true;
+      stopTicks();
+      queue.length = 0;
+      document.getElementById("stage").hidden = true;
+      document.getElementById("ended").hidden = false;
+      document.getElementById("restart").focus();
+    },
+  };
+})();
+
+document.getElementById("restart").addEventListener("click", () => location.reload());
+
+// The module starts once the face is loaded, so that the first picture has its real font.
+var Module = {
+  noInitialRun: true,
+  onRuntimeInitialized() {
+    document.fonts.load('bold 11px "Liberation Sans"').finally(() => Module.callMain([]));
+  },
+};

@@ -1,0 +1,80 @@
+#include "web/page_calls.h"
+
+#include <emscripten.h>
+
+// Each call hands its arguments to the page script's object of the same purpose.
+
+EM_JS(void, page_set_client,
+      (int width, int height, int fontPixels, int32_t face, const char* title, const char* name), {
+        CaldovanPage.setClient(width, height, fontPixels, face, UTF8ToString(title),
+                               UTF8ToString(name));
+      });
+
+EM_JS(void, page_add_control,
+      (int row, const char* kind, int container, int left, int top, int width, int height,
+       const char* caption, const char* name, int shown, int fontPixels, int32_t back,
+       int32_t fore),
+      {
+        CaldovanPage.addControl(row, UTF8ToString(kind), container, left, top, width, height,
+                                UTF8ToString(caption), UTF8ToString(name), shown != 0, fontPixels,
+                                back, fore);
+      });
+
+EM_JS(void, page_add_surface,
+      (int id, int row, int deviceWidth, int deviceHeight, double ratio, int32_t background),
+      { CaldovanPage.addSurface(id, row, deviceWidth, deviceHeight, ratio, background); });
+
+EM_JS(double, page_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+
+EM_JS(void, page_decimal_separator, (char* text, int capacity),
+      { stringToUTF8(CaldovanPage.decimalSeparator(), text, capacity); });
+
+EM_JS(void, page_clear, (int id), { CaldovanPage.clear(id); });
+
+EM_JS(void, page_line, (int id, int x1, int y1, int x2, int y2, int32_t colour),
+      { CaldovanPage.line(id, x1, y1, x2, y2, colour); });
+
+EM_JS(void, page_box, (int id, int left, int top, int right, int bottom, int32_t colour),
+      { CaldovanPage.box(id, left, top, right, bottom, colour); });
+
+EM_JS(void, page_fill, (int id, int left, int top, int right, int bottom, int32_t colour),
+      { CaldovanPage.fill(id, left, top, right, bottom, colour); });
+
+EM_JS(void, page_arc, (int id, int x, int y, int r, int32_t colour, double from, double sweep),
+      { CaldovanPage.arc(id, x, y, r, colour, from, sweep); });
+
+EM_JS(void, page_set_caption, (int row, const char* text, int length),
+      { CaldovanPage.setCaption(row, UTF8ToString(text, length)); });
+
+EM_JS(void, page_set_fore, (int row, int32_t colour), { CaldovanPage.setFore(row, colour); });
+
+EM_JS(void, page_set_visible, (int row, int visible),
+      { CaldovanPage.setVisible(row, visible != 0); });
+
+EM_JS(void, page_set_left, (int row, int left), { CaldovanPage.setLeft(row, left); });
+
+EM_JS(void, page_set_top, (int row, int top), { CaldovanPage.setTop(row, top); });
+
+EM_JS(void, page_set_bounds, (int row, int left, int top, int width, int height),
+      { CaldovanPage.setBounds(row, left, top, width, height); });
+
+EM_JS(void, page_mark_option, (int row), { CaldovanPage.markOption(row); });
+
+EM_JS(void, page_set_running_flag, (const bool* running),
+      { CaldovanPage.setRunningFlag(running); });
+
+EM_JS(void, page_start, (int interval, int tickEvent, int noEvent),
+      { CaldovanPage.start(interval, tickEvent, noEvent); });
+
+EM_JS(int, page_next_event, (), { return CaldovanPage.nextEvent(); });
+
+EM_JS(int, page_pending, (), { return CaldovanPage.pending() ? 1 : 0; });
+
+// Under its own name: the import of an asynchronous call is named apart from its declaration.
+EM_ASYNC_JS(void, page_wait_async, (), { await CaldovanPage.waitForEvent(); });
+
+void page_wait_for_event() {
+  page_wait_async();
+}
+
+EM_JS(void, page_end, (), { CaldovanPage.end(); });

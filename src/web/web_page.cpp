@@ -1,0 +1,197 @@
+#include "web/web_page.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "engine/commands.h"
+#include "render/pixels.h"
+#include "web/page_calls.h"
+
+namespace caldovan {
+namespace {
+
+// The desktop's light window face and its window background, as the page paints them.
+constexpr Colour kFaceColour = Rgb(239, 239, 239);
+constexpr Colour kSystemColour = kWhite;
+
+constexpr int kFrmId = 0;
+constexpr int kPctId = 1;
+constexpr int kPccId = 2;
+
+int RowOf(std::string_view name, int index) {
+  const auto table = LayoutTable();
+  for (std::size_t row = 0; row < table.size(); ++row)
+    if (table[row].name == name && table[row].index == index) return static_cast<int>(row);
+  return -1;
+}
+
+Colour BackColour(Back back) {
+  switch (back) {
+    case Back::Face:
+      return kFaceColour;
+    case Back::System:
+      return kSystemColour;
+    case Back::White:
+      return kWhite;
+  }
+  return kFaceColour;
+}
+
+// The page's name for each kind of control.
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Frame:
+      return "frame";
+    case Kind::Toggle:
+      return "toggle";
+    case Kind::Button:
+      return "button";
+    case Kind::PictureButton:
+      return "picture";
+    case Kind::DrawingArea:
+      return "area";
+    case Kind::TextBox:
+      return "textbox";
+    case Kind::Label:
+      return "label";
+    case Kind::BorderedLabel:
+      return "bordered";
+    case Kind::CircleShape:
+      return "circle";
+    case Kind::RectShape:
+      return "rect";
+    case Kind::Image:
+      return "image";
+  }
+  return "label";
+}
+
+// The page serves the pictures and the report beside itself: ":/sun.png" is "sun.png".
+std::string Resource(const ControlSpec& c) {
+  const bool named =
+      c.kind == Kind::PictureButton || c.kind == Kind::Image || c.kind == Kind::TextBox;
+  std::string_view caption = c.caption;
+  if (named && caption.starts_with(":/")) caption.remove_prefix(2);
+  return std::string(caption);
+}
+
+// Whole device pixels over a control's box, as the desktop's surfaces size their images.
+int DeviceSize(int32_t twips, double ratio) {
+  return static_cast<int>(std::ceil(TwipsToPixels(twips) * ratio));
+}
+
+}  // namespace
+
+WebPage::WebPage()
+    : ratio_(page_device_pixel_ratio()),
+      frm_("Frm", kFrmId, ratio_),
+      pct_("Pct", kPctId, ratio_),
+      pcc_("PcC", kPccId, ratio_),
+      engine_(frm_, pct_, pcc_, *this, *this) {
+  for (std::size_t i = 0; i < kCtlCount; ++i) {
+    rows_[i] = RowOf(kCtlRefs[i].name, kCtlRefs[i].index);
+    visible_[i] = LayoutTable()[static_cast<std::size_t>(rows_[i])].shown;
+  }
+  for (std::size_t g = 0; g < kOptionGroupCount; ++g)
+    for (int i = 0; i < kOptionCount; ++i)
+      optionRows_[g][static_cast<std::size_t>(i)] = RowOf(kOptionGroupNames[g], i);
+  char separator[8] = {};
+  page_decimal_separator(separator, sizeof separator);
+  engine_.separator = DecimalSeparator(separator);
+}
+
+void WebPage::BuildControls() {
+  const std::string title(kWindowTitle);
+  const std::string name(kFrmAccessibleName);
+  page_set_client(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight),
+                  FontPixels(Font::Window), kFaceColour, title.c_str(), name.c_str());
+  page_add_surface(kFrmId, -1, DeviceSize(kClientWidth, ratio_), DeviceSize(kClientHeight, ratio_),
+                   ratio_, kFaceColour);
+  const auto table = LayoutTable();
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const ControlSpec& c = table[row];
+    const std::string caption = Resource(c);
+    const std::string name(c.accessibleName.empty() ? c.caption : c.accessibleName);
+    const int font = c.font == Font::Window ? 0 : FontPixels(c.font);
+    page_add_control(static_cast<int>(row), KindName(c.kind), RowOf(c.container, -1),
+                     TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
+                     TwipsToPixels(c.height), caption.c_str(), name.c_str(), c.shown, font,
+                     BackColour(c.back), c.fore);
+  }
+  for (const CanvasSurface* s : {&pct_, &pcc_}) {
+    const int row = RowOf(s->Name(), -1);
+    const ControlSpec& c = table[static_cast<std::size_t>(row)];
+    page_add_surface(s == &pct_ ? kPctId : kPccId, row, DeviceSize(c.width, ratio_),
+                     DeviceSize(c.height, ratio_), ratio_, BackColour(c.back));
+  }
+}
+
+void WebPage::Run() {
+  BuildControls();
+  page_set_running_flag(&engine_.s.Running);
+  // The timer runs from the window's creation on: the activation's frames wait for its ticks.
+  page_start(static_cast<int>(kTickInterval.count()), kTickEvent, kNoEvent);
+  Form_Activate(engine_);
+  while (!engine_.Unloaded) ProcessEvents();
+}
+
+void WebPage::ProcessEvents() {
+  if (page_pending() == 0) page_wait_for_event();
+  for (int event = page_next_event(); event != kNoEvent; event = page_next_event()) Handle(event);
+}
+
+void WebPage::Handle(int event) {
+  if (engine_.Unloaded) return;
+  if (event == kTickEvent) {
+    Tim_Timer(engine_);
+    return;
+  }
+  const auto table = LayoutTable();
+  if (event < 0 || static_cast<std::size_t>(event) >= table.size()) return;
+  const ControlSpec& c = table[static_cast<std::size_t>(event)];
+  // A toggle is pressed before its handler runs, as a desktop option button is.
+  if (c.kind == Kind::Toggle) page_mark_option(event);
+  c.click.Run(engine_, c.index);
+}
+
+void WebPage::SetCaption(Ctl control, std::string_view text) {
+  page_set_caption(Row(control), text.data(), static_cast<int>(text.size()));
+}
+
+void WebPage::SetForeColour(Ctl control, Colour colour) {
+  page_set_fore(Row(control), colour);
+}
+
+void WebPage::SetVisible(Ctl control, bool visible) {
+  visible_[static_cast<std::size_t>(control)] = visible;
+  page_set_visible(Row(control), visible);
+}
+
+bool WebPage::IsVisible(Ctl control) const {
+  return visible_[static_cast<std::size_t>(control)];
+}
+
+void WebPage::SetLeft(Ctl control, float left) {
+  page_set_left(Row(control), TwipsToPixels(left));
+}
+
+void WebPage::SetTop(Ctl control, float top) {
+  page_set_top(Row(control), TwipsToPixels(top));
+}
+
+void WebPage::SetBounds(Ctl control, int32_t left, int32_t top, int32_t width, int32_t height) {
+  page_set_bounds(Row(control), TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                  TwipsToPixels(height));
+}
+
+void WebPage::MarkOption(OptionGroup group, int index) {
+  if (index < 0 || index >= kOptionCount) return;
+  page_mark_option(optionRows_[static_cast<std::size_t>(group)][static_cast<std::size_t>(index)]);
+}
+
+void WebPage::RequestUnload() {
+  if (Form_Unload(engine_)) page_end();
+}
+
+}  // namespace caldovan

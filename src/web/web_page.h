@@ -1,0 +1,52 @@
+// The program's one window as a web page: the controls of the layout table, the three canvases,
+// the page's event queue as the event pump, and the engine.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "engine/controls.h"
+#include "engine/engine.h"
+#include "engine/layout.h"
+#include "web/canvas_surface.h"
+
+namespace caldovan {
+
+class WebPage final : public Controls, public EventPump {
+ public:
+  WebPage();
+  WebPage(const WebPage&) = delete;
+  WebPage& operator=(const WebPage&) = delete;
+
+  // Builds the page, activates the engine and handles the user's clicks until the window closes.
+  void Run();
+
+  void SetCaption(Ctl control, std::string_view text) override;
+  void SetForeColour(Ctl control, Colour colour) override;
+  void SetVisible(Ctl control, bool visible) override;
+  bool IsVisible(Ctl control) const override;
+  void SetLeft(Ctl control, float left) override;
+  void SetTop(Ctl control, float top) override;
+  void SetBounds(Ctl control, int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void MarkOption(OptionGroup group, int index) override;
+  void RequestUnload() override;
+
+  // Waits until the page has queued an event, then handles every queued one.
+  void ProcessEvents() override;
+
+ private:
+  void BuildControls();
+  void Handle(int event);
+  int Row(Ctl control) const { return rows_[static_cast<std::size_t>(control)]; }
+
+  double ratio_;
+  CanvasSurface frm_;
+  CanvasSurface pct_;
+  CanvasSurface pcc_;
+  Engine engine_;
+  std::array<int, kCtlCount> rows_{};
+  std::array<bool, kCtlCount> visible_{};
+  std::array<std::array<int, kOptionCount>, kOptionGroupCount> optionRows_{};
+};
+
+}  // namespace caldovan
