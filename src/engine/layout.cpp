@@ -159,7 +159,8 @@ std::vector<const ControlSpec*> FocusOrder() {
   std::vector<const ControlSpec*> order;
   for (const ControlSpec& c : kLayout)
     if (TakesFocus(c.kind)) order.push_back(&c);
-  std::ranges::stable_sort(order, [](const ControlSpec* a, const ControlSpec* b) {
+  // Not std::ranges: the browser build's C++ library lacks its sorts.
+  std::stable_sort(order.begin(), order.end(), [](const ControlSpec* a, const ControlSpec* b) {
     const auto [aLeft, aTop] = PlaceInWindow(*a);
     const auto [bLeft, bTop] = PlaceInWindow(*b);
     return aTop != bTop ? aTop < bTop : aLeft < bLeft;
