@@ -71,7 +71,7 @@ TEST(Startup, TheDefaultWaylandSocketCounts) {
   std::filesystem::remove(dir / "wayland-0");
   const Case without{"", {}, {{"XDG_RUNTIME_DIR", dir.string()}}, ""};
   EXPECT_EQ(Missing(without), kNoDisplay);
-  { std::ofstream(dir / "wayland-0").put('\0'); }
+  std::ofstream(dir / "wayland-0").put('\0');  // closed at the end of the statement
   EXPECT_EQ(Missing(without), "");
   std::filesystem::remove_all(dir);
 }
