@@ -25,7 +25,7 @@ ExternalProject_Add(caldovan_web
   CONFIGURE_COMMAND ${CALDOVAN_EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}
                     -B ${CALDOVAN_WEB_DIR} -DCMAKE_BUILD_TYPE=Release
                     -DCALDOVAN_WERROR=${CALDOVAN_WERROR}
-                    -DCALDOVAN_BUILD_TESTS=${CALDOVAN_BUILD_TESTS}
+                    -DBUILD_TESTING=${BUILD_TESTING}
   INSTALL_COMMAND ""
   # Its own build decides what is out of date.
   BUILD_ALWAYS ON
