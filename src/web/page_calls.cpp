@@ -4,6 +4,12 @@
 
 // Each call hands its arguments to the page script's object of the same purpose.
 
+// Newer emscripten leaves out of the runtime the helpers no one declares using; older ones have
+// no such declaration and always include these.
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(caldovan_page, "$UTF8ToString,$stringToUTF8");
+#endif
+
 EM_JS(void, page_set_client,
       (int width, int height, int fontPixels, int32_t face, const char* title, const char* name), {
         CaldovanPage.setClient(width, height, fontPixels, face, UTF8ToString(title),

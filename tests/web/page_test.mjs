@@ -158,14 +158,30 @@ if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses ro
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
                                          userDataDir: profile });
 
+// The page's console errors and uncaught exceptions, as they come.
+function consoleErrors(page) {
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(e.message));
+  return errors;
+}
+
+// Waits for the first frame; a page that never gets there says what its console said.
+async function activated(page, errors) {
+  try {
+    await page.waitForFunction(() => /\d/.test(document.querySelector("#client").textContent));
+  } catch (e) {
+    e.message += ` (console: ${errors.length ? errors.join("; ") : "nothing"})`;
+    throw e;
+  }
+}
+
 class Window {
   constructor(page, scale) {
     this.page = page;
     this.scale = scale;
     this.shots = 0;
-    this.errors = [];
-    page.on("console", (m) => { if (m.type() === "error") this.errors.push(m.text()); });
-    page.on("pageerror", (e) => this.errors.push(e.message));
+    this.errors = consoleErrors(page);
   }
   static async open(scale, width = 1219, height = 532) {
     const page = await browser.newPage();
@@ -173,7 +189,7 @@ class Window {
     const w = new Window(page, scale);
     await page.goto(url, { waitUntil: "load" });
     // Activation has run when the first frame has filled the membrane's volume label.
-    await page.waitForFunction(() => /\d/.test(document.querySelector("#client").textContent));
+    await activated(page, w.errors);
     await w.countFrames();
     await sleep(300);
     return w;
@@ -397,8 +413,9 @@ async function scenario(w) {
 async function fits() {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 400, deviceScaleFactor: 1 });
+  const errors = consoleErrors(page);
   await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => /\d/.test(document.querySelector("#client").textContent));
+  await activated(page, errors);
   const box = await page.evaluate(() => {
     const r = document.getElementById("client").getBoundingClientRect();
     return { right: r.right, bottom: r.bottom, width: r.width };
