@@ -113,7 +113,8 @@ QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* pare
   return label;
 }
 
-QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geometry) {
+QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geometry,
+                      Repaint repaint) {
   const QString caption = FromView(c.caption);
   switch (c.kind) {
     case Frame: {
@@ -135,7 +136,7 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       return button;
     }
     case DrawingArea: {
-      auto* area = new SurfaceView(c.name, parent, geometry, QPalette::Base);
+      auto* area = new SurfaceView(c.name, parent, geometry, QPalette::Base, repaint);
       ApplyColours(*area, c);
       return area;
     }
@@ -182,7 +183,7 @@ QFont ControlFont(Font font) {
 
 }  // namespace
 
-Layout::Layout(QWidget& window) {
+Layout::Layout(QWidget& window, Repaint repaint) {
   window.setFont(ControlFont(Font::Window));
   window.setAccessibleName(FromView(kFrmAccessibleName));
   QHash<QString, QButtonGroup*> groups;  // one exclusive group per container of toggles
@@ -191,7 +192,7 @@ Layout::Layout(QWidget& window) {
     QWidget* parent = c.container.empty() ? &window : widgets_.value(FromView(c.container));
     QRect geometry(TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
                    TwipsToPixels(c.height));
-    QWidget* w = CreateWidget(c, parent, geometry);
+    QWidget* w = CreateWidget(c, parent, geometry, repaint);
     w->setObjectName(name);
     w->setAccessibleName(AccessibleName(c));
     if (!c.toolTip.empty()) w->setToolTip(FromView(c.toolTip));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/layout.h"
+#include "ui/qt_surface.h"
 
 namespace caldovan {
 
@@ -20,7 +21,7 @@ QString ControlName(std::string_view name, int index = -1);
 // The controls of the window, built from the table as children of `window`.
 class Layout {
  public:
-  explicit Layout(QWidget& window);
+  explicit Layout(QWidget& window, Repaint repaint = Repaint::ChangedPixels);
 
   // The control's widget; a name the table does not hold, or a widget of another type, ends the
   // program with a message naming it.

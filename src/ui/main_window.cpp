@@ -59,10 +59,10 @@ void MainWindow::Run(auto handler) {
   FlushSurfaces();
 }
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(Repaint repaint)
     : QWidget(nullptr, kWindowFlags),
-      layout_(*this),
-      frm_("Frm", *this, QPalette::Window, ClientSize()),
+      layout_(*this, repaint),
+      frm_("Frm", *this, QPalette::Window, ClientSize(), repaint),
       pct_(layout_.Get<SurfaceView>("Pct").Surface()),
       pcc_(layout_.Get<SurfaceView>("PcC").Surface()),
       engine_(frm_, pct_, pcc_, *this, *this) {

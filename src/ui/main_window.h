@@ -17,7 +17,7 @@ namespace caldovan {
 
 class MainWindow final : public QWidget, public Controls, public EventPump {
  public:
-  MainWindow();
+  explicit MainWindow(Repaint repaint = Repaint::ChangedPixels);
 
   Engine& Core() { return engine_; }
   QtSurface& FrmSurface() { return frm_; }

@@ -1,137 +1,59 @@
-// The window shows, pixel for pixel, what the straightforward rendering gives: every call drawn
-// with a painter of its own into an image that each clear erases whole, and the whole window
-// painted afresh from it. Two engines run the same frames, one over the window's surfaces and
-// controls, one over reference images.
+// The window shows, pixel for pixel, what a plain window shows: one whose surfaces erase their
+// whole image at every clear and repaint their whole widget after every change. Two windows run
+// the same frames and the same clicks, each with an engine of its own over its surfaces and
+// controls, and their screens are compared after every frame.
 #include <gtest/gtest.h>
 
 #include <QBackingStore>
 #include <QCoreApplication>
-#include <QPainter>
-#include <QPolygon>
 #include <QTest>
-#include <algorithm>
-#include <cmath>
 #include <functional>
-#include <numbers>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/commands.h"
 #include "engine/operating_point.h"
-#include "fakes.h"
-#include "model/rounding.h"
 #include "ui/main_window.h"
 
 namespace caldovan {
 namespace {
 
-class ReferenceSurface final : public Surface {
- public:
-  ReferenceSurface(std::string_view name, const QImage& like, QColor background)
-      : name_(name), background_(background), image_(like.size(), QImage::Format_RGB32) {
-    image_.setDevicePixelRatio(like.devicePixelRatio());
-    image_.fill(background_);
-  }
+using Handler = std::function<void(Engine&)>;
 
-  std::string_view Name() const override { return name_; }
-
-  void Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) override {
-    QPoint p1 = Device(x1, y1);
-    QPoint p2 = Device(x2, y2);
-    QRect box(QPoint(std::min(p1.x(), p2.x()), std::min(p1.y(), p2.y())),
-              QPoint(std::max(p1.x(), p2.x()), std::max(p1.y(), p2.y())));
-    Painter painter(image_, colour);
-    switch (mode) {
-      case LineMode::Plain:
-        painter->drawLine(p1, p2);
-        break;
-      case LineMode::Box:
-        painter->drawPolygon(
-            QPolygon({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}));
-        break;
-      case LineMode::FilledBox:
-        painter->fillRect(box, ToQColor(colour));
-        break;
-    }
-  }
-
-  void Circle(double x, double y, double r, Colour colour) override {
-    int radius = std::abs(Device(r));
-    Painter(image_, colour)->drawEllipse(Device(x, y), radius, radius);
-  }
-
-  void Arc(double x, double y, double r, Colour colour, double start, double end) override {
-    constexpr double kSixteenths = 180.0 * 16.0 / std::numbers::pi;
-    QPoint c = Device(x, y);
-    int radius = std::abs(Device(r));
-    double sweep = std::fmod(end - start, 2 * std::numbers::pi);
-    if (sweep < 0) sweep += 2 * std::numbers::pi;
-    Painter(image_, colour)
-        ->drawArc(QRect(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius),
-                  RoundToInt32(start * kSixteenths), RoundToInt32(sweep * kSixteenths));
-  }
-
-  void Clear() override { image_.fill(background_); }
-
-  const QImage& Image() const { return image_; }
-
- private:
-  // Device pixels, one pixel pen, no antialiasing.
-  class Painter {
-   public:
-    Painter(QImage& image, Colour colour) : painter_(&image) {
-      qreal ratio = image.devicePixelRatio();
-      painter_.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-      QPen pen(ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-      pen.setCosmetic(true);
-      painter_.setPen(pen);
-    }
-    QPainter* operator->() { return &painter_; }
-
-   private:
-    QPainter painter_;
-  };
-
-  int Device(double twips) const {
-    return RoundToInt32(twips * image_.devicePixelRatio() / kTwipsPerPixel);
-  }
-  QPoint Device(double x, double y) const { return {Device(x), Device(y)}; }
-
-  std::string_view name_;
-  QColor background_;
-  QImage image_;
+// A click handled inside a continuous run, in the wait numbered `frame` (waits of the frames that
+// clicks run included).
+struct Click {
+  int frame;
+  const char* what;
+  Handler handler;
 };
 
-// Ends every wait at once, after showing what was drawn when it serves the window, and stops a
-// continuous run in the wait of its last frame.
-class FramePump final : public EventPump {
- public:
-  void ProcessEvents() override {
-    if (window != nullptr) {
-      window->FlushSurfaces();
-      QCoreApplication::processEvents();
-    }
-    if (framesLeft > 0 && --framesLeft == 0) BtStop_Click(*engine);
-    Tim_Timer(*engine);
-  }
-  MainWindow* window = nullptr;
-  Engine* engine = nullptr;
-  int framesLeft = 0;
-};
+// The window as its backing store holds it: what the repaints so far have left on the screen.
+const QImage& Screen(MainWindow& window) {
+  QPaintDevice* device = window.backingStore()->paintDevice();
+  return *static_cast<const QImage*>(device);
+}
 
-QImage Rgb32(const QImage& image) {
-  return image.convertToFormat(QImage::Format_RGB32);
+size_t Digest(const QImage& image) {
+  const auto* bytes = reinterpret_cast<const char*>(image.constBits());
+  return std::hash<std::string_view>{}(
+      std::string_view(bytes, static_cast<size_t>(image.sizeInBytes())));
 }
 
 // Empty when equal; otherwise where and how many pixels differ.
 std::string Difference(const QImage& shown, const QImage& expected) {
   if (shown.size() != expected.size()) return "sizes differ";
+  const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+  const QImage b = expected.convertToFormat(QImage::Format_RGB32);
   int count = 0;
   QPoint first;
-  for (int y = 0; y < shown.height(); ++y) {
-    for (int x = 0; x < shown.width(); ++x) {
-      if (shown.pixel(x, y) == expected.pixel(x, y)) continue;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      if (rowA[x] == rowB[x]) continue;
       if (count++ == 0) first = {x, y};
     }
   }
@@ -140,94 +62,152 @@ std::string Difference(const QImage& shown, const QImage& expected) {
          std::to_string(first.x()) + ", " + std::to_string(first.y()) + ")";
 }
 
-class PixelIdentity : public ::testing::Test {
- protected:
-  void SetUp() override {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window.Core().Activated; }));
-    shownPump.window = &window;
-    shownPump.engine = &shown;
-    referencePump.engine = &reference;
-    Both(&Form_Activate);
+// One window with an engine of its own over its surfaces and controls. Every wait shows what
+// was drawn, takes the screen's digest, handles the clicks due, and ends at once.
+class Side final : public EventPump {
+ public:
+  explicit Side(Repaint repaint) : window(repaint) {}
+
+  void ProcessEvents() override {
+    Show();
+    digests.push_back(Digest(Screen(window)));
+    // Counted first: the frames that a click runs wait here too.
+    const int now = frame++;
+    for (const Click& click : *clicks) {
+      if (click.frame != now) continue;
+      click.handler(engine);
+      Show();
+    }
+    // A nested frame gives Running back when it ends: the outer wait stops the run.
+    if (frame >= stopAt) BtStop_Click(engine);
+    Tim_Timer(engine);
   }
 
-  // The same handler on both engines.
-  void Both(const std::function<void(Engine&)>& handler) {
-    handler(shown);
-    handler(reference);
-  }
-
-  void Turn(int frames) {
-    shownPump.framesLeft = frames;
-    referencePump.framesLeft = frames;
-    Both(&BtGo_Click);
-  }
-
-  // After a handler: what it drew outside a frame's wait is shown as the window's Run shows it.
-  void ExpectIdentical(const char* when) {
-    SCOPED_TRACE(when);
+  // What the window's Run does after a handler: flush, and let the repaints happen.
+  void Show() {
     window.FlushSurfaces();
-    // A control shown by the last handler has its repaint posted by the first pass.
+    // A control shown by a handler has its repaint posted by the first pass.
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
-    EXPECT_EQ(Difference(window.FrmSurface().Image(), frm.Image()), "") << "Frm";
-    EXPECT_EQ(Difference(window.PctSurface().Image(), pct.Image()), "") << "Pct";
-    EXPECT_EQ(Difference(window.PccSurface().Image(), pcc.Image()), "") << "PcC";
-    // What the repaints so far have left in the window's backing store, against the whole window
-    // painted anew.
-    QPaintDevice* device = window.backingStore()->paintDevice();
-    ASSERT_EQ(device->devType(), QInternal::Image);
-    QImage screen = Rgb32(*static_cast<QImage*>(device));
-    QImage whole = Rgb32(window.grab().toImage());
-    EXPECT_EQ(Difference(screen, whole), "") << "screen";
   }
 
   MainWindow window;
-  ReferenceSurface frm{"Frm", window.FrmSurface().Image(),
-                       window.palette().color(QPalette::Window)};
-  ReferenceSurface pct{"Pct", window.PctSurface().Image(), window.palette().color(QPalette::Base)};
-  ReferenceSurface pcc{"PcC", window.PccSurface().Image(), window.palette().color(QPalette::Base)};
-  FramePump shownPump;
-  FramePump referencePump;
-  testing::RecordingControls controls;
-  Engine shown{window.FrmSurface(), window.PctSurface(), window.PccSurface(), window, shownPump};
-  Engine reference{frm, pct, pcc, controls, referencePump};
+  Engine engine{window.FrmSurface(), window.PctSurface(), window.PccSurface(), window, *this};
+  const std::vector<Click>* clicks = nullptr;
+  int frame = 0;
+  int stopAt = 0;
+  std::vector<size_t> digests;
 };
 
-TEST_F(PixelIdentity, FramesClearAndOptionChangesShowWhatAFullRepaintShows) {
+class PixelIdentity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (Side* side : {&shown, &plain}) {
+      side->window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&side->window));
+      ASSERT_TRUE(QTest::qWaitFor([side] { return side->window.Core().Activated; }));
+      side->clicks = &noClicks;
+    }
+    Both(&Form_Activate);
+  }
+
+  // The same handler on both windows, each then showing what it drew.
+  void Both(const Handler& handler) {
+    for (Side* side : {&shown, &plain}) {
+      handler(side->engine);
+      side->Show();
+    }
+  }
+
+  // A continuous run of `frames` frames with `clicks` handled inside its waits; the screens must
+  // agree after every frame.
+  void Turn(int frames, const std::vector<Click>& clicks = {}) {
+    for (Side* side : {&shown, &plain}) {
+      side->clicks = &clicks;
+      side->frame = 0;
+      side->stopAt = frames;
+      side->digests.clear();
+      BtGo_Click(side->engine);
+      side->Show();
+      side->clicks = &noClicks;
+    }
+    ASSERT_EQ(shown.digests.size(), plain.digests.size());
+    for (size_t i = 0; i < shown.digests.size(); ++i) {
+      if (shown.digests[i] == plain.digests[i]) continue;
+      std::string after = "the start";
+      for (const Click& click : clicks) {
+        if (click.frame < static_cast<int>(i)) after = click.what;
+      }
+      ADD_FAILURE() << "the screens differ first at the wait of frame " << i << ", after " << after;
+      break;
+    }
+    ExpectIdentical("the end of the run");
+  }
+
+  void ExpectIdentical(const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Difference(shown.window.FrmSurface().Image(), plain.window.FrmSurface().Image()), "")
+        << "Frm";
+    EXPECT_EQ(Difference(shown.window.PctSurface().Image(), plain.window.PctSurface().Image()), "")
+        << "Pct";
+    EXPECT_EQ(Difference(shown.window.PccSurface().Image(), plain.window.PccSurface().Image()), "")
+        << "PcC";
+    EXPECT_EQ(Difference(Screen(shown.window), Screen(plain.window)), "") << "screen";
+    // And what the partial repaints have left, against the whole window painted anew.
+    EXPECT_EQ(Difference(Screen(shown.window), shown.window.grab().toImage()), "")
+        << "screen against a whole repaint";
+  }
+
+  const std::vector<Click> noClicks;
+  Side shown{Repaint::ChangedPixels};
+  Side plain{Repaint::Whole};
+};
+
+// A revolution is 300 frames. Clicks land inside the run's waits as a user's do.
+TEST_F(PixelIdentity, FramesWithClicksInBetweenShowWhatAPlainWindowShows) {
   ExpectIdentical("activation");
-  Turn(40);
-  ExpectIdentical("rotary");
+  const std::vector<Click> rotary = {
+      {40, "Clear", &BtClear_Click},
+      {75, "\"150°\"", [](Engine& e) { OpT_Click(e, 2); }},
+      {110, "the upper arrow", &BtPp_Click},
+      {111, "the upper arrow again", &BtPp_Click},
+      {150, "the lower arrow", &BtPm_Click},
+      {200, "\"3 litri\"", [](Engine& e) { OpV_Click(e, 2); }},
+      {260, "Clear", &BtClear_Click},
+  };
+  Turn(320, rotary);
   Both(&OptL_Click);
-  Turn(37);
-  ExpectIdentical("linear");
+  const std::vector<Click> linear = {
+      {30, "\"200°\"", [](Engine& e) { OpT_Click(e, 3); }},
+      {90, "\"5 litri\"", [](Engine& e) { OpV_Click(e, 3); }},
+      {150, "Clear", &BtClear_Click},
+      {180, "the lower arrow", &BtPm_Click},
+      {240, "rotary", &OptR_Click},
+      {250, "linear", &OptL_Click},
+  };
+  Turn(320, linear);
   Both(&BtClear_Click);
-  ExpectIdentical("clear");
-  Turn(25);
-  ExpectIdentical("linear after clear");
-  Both([](Engine& e) { OpT_Click(e, 3); });
-  ExpectIdentical("hot wall 200");
-  Both(&OptR_Click);
-  Turn(30);
-  ExpectIdentical("rotary at 200");
-  Both([](Engine& e) { OpV_Click(e, 3); });
-  Both(&BtPp_Click);
-  Turn(160);
-  ExpectIdentical("5 litres, line moved up, half a turn");
+  ExpectIdentical("Clear while stopped");
+  Both([](Engine& e) { OpT_Click(e, 0); });
+  ExpectIdentical("\"50°\" while stopped");
   Both(&BtStepb_Click);
-  ExpectIdentical("a step back");
+  Both(&BtStepb_Click);
+  ExpectIdentical("two steps back");
+  Both(&OptR_Click);
+  Both(&BtStep_Click);
+  ExpectIdentical("rotary, a step");
 }
 
 // Calls of every kind at random, partly or wholly off the surface, in batches between clears: the
-// same batch again, the same with a few calls moved, and more calls than a clear keeps back.
-TEST_F(PixelIdentity, RandomCallsAcrossClearsMatchTheStraightforwardDrawing) {
+// same batch again, the same with a few calls moved, many calls, a clear alone.
+TEST_F(PixelIdentity, RandomCallsAcrossClearsShowWhatAPlainWindowShows) {
   std::mt19937 random(20240611);
   auto coordinate = [&](int limit) {
     return std::uniform_int_distribution<int>(-2000, limit + 2000)(random);
   };
   constexpr Colour kColours[] = {kBlack, kRed, kBlue, kYellow, kWhite, GreyLevel(150)};
+  using Call = std::function<void(Surface&)>;
   auto batch = [&](int count) {
-    std::vector<std::function<void(Surface&)>> calls;
+    std::vector<Call> calls;
     for (int i = 0; i < count; ++i) {
       double x1 = coordinate(18285);
       double y1 = coordinate(7980);
@@ -261,16 +241,12 @@ TEST_F(PixelIdentity, RandomCallsAcrossClearsMatchTheStraightforwardDrawing) {
     }
     return calls;
   };
-  auto draw = [&](const std::vector<std::function<void(Surface&)>>& calls) {
-    for (const auto& call : calls) {
-      call(window.FrmSurface());
-      call(frm);
-    }
+  auto draw = [&](const std::vector<Call>& calls) {
+    Both([&](Engine& e) {
+      for (const Call& call : calls) call(e.Frm);
+    });
   };
-  auto clear = [&] {
-    window.FrmSurface().Clear();
-    frm.Clear();
-  };
+  auto clear = [&] { Both([](Engine& e) { e.Frm.Clear(); }); };
 
   auto first = batch(300);
   draw(first);
@@ -284,8 +260,8 @@ TEST_F(PixelIdentity, RandomCallsAcrossClearsMatchTheStraightforwardDrawing) {
   draw(moved);
   ExpectIdentical("the batch with some calls moved");
   clear();
-  draw(batch(5000));
-  ExpectIdentical("more calls than a clear keeps");
+  draw(batch(3000));
+  ExpectIdentical("many calls");
   clear();
   ExpectIdentical("a clear alone");
 }

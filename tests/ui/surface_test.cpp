@@ -122,7 +122,8 @@ TEST_F(SurfacePixels, TheWindowPaintsTheImagePixelForPixel) {
   // An area of the schematic with no control over it.
   DrawLine(s, frm, 300, 3000, 1500, 3000, kBlack);
   QImage shown = window.grab().toImage();
-  ASSERT_EQ(shown.size(), frm.Image().size());
+  // At a fractional ratio the image has a column or row more than the grab, never shown.
+  ASSERT_EQ(shown.devicePixelRatio(), frm.Image().devicePixelRatio());
   QPoint p = DevicePixel(shown, 900, 3800);
   EXPECT_EQ(ColourAt(shown, p), kBlack);
   EXPECT_EQ(ColourAt(shown, p + QPoint(0, -1)), Face());
@@ -139,28 +140,43 @@ class Host final : public QWidget {
   void paintEvent(QPaintEvent* event) override { painted += event->region(); }
 };
 
-TEST_F(SurfacePixels, OnlyWhatChangedIsRepaintedAndOnlyWhenFlushed) {
-  Host host;
-  host.show();
-  QtSurface surface("Frm", host, QPalette::Window, host.size());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-  QCoreApplication::processEvents();
-  host.painted = QRegion();
+TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
+  struct Row {
+    Repaint repaint;
+    QRect line;  // the host's logical pixels that the line covers, or the whole host
+  };
+  for (const Row& row : {Row{Repaint::ChangedPixels, QRect(100, 100, 21, 9)},
+                         Row{Repaint::Whole, QRect(0, 0, 400, 300)}}) {
+    SCOPED_TRACE(row.repaint == Repaint::Whole ? "whole" : "changed pixels");
+    Host host;
+    host.show();
+    QtSurface surface("Frm", host, QPalette::Window, host.size(), row.repaint);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    host.painted = QRegion();
 
-  surface.Line(1500, 1500, 1800, 1650, kBlack, LineMode::Plain);  // 20 x 10 logical pixels
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(host.painted.isEmpty());
+    // 20 x 8 logical pixels, ending on whole device pixels at 1.25 and 1.75 too.
+    surface.Line(1500, 1500, 1800, 1620, kBlack, LineMode::Plain);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.painted.isEmpty());
 
-  surface.Flush();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(host.painted.boundingRect(), QRect(100, 100, 21, 11));
+    surface.Flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.painted.boundingRect(), row.line);
 
-  // A clear gives back exactly what was drawn since the last one.
-  host.painted = QRegion();
-  surface.Clear();
-  surface.Flush();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(host.painted.boundingRect(), QRect(100, 100, 21, 11));
+    // A clear takes back exactly what was drawn since the last one.
+    host.painted = QRegion();
+    surface.Clear();
+    surface.Flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.painted.boundingRect(), row.line);
+
+    // Nothing drawn, nothing repainted.
+    host.painted = QRegion();
+    surface.Flush();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.painted.isEmpty());
+  }
 }
 
 }  // namespace

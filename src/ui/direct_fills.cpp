@@ -1,0 +1,50 @@
+#include "ui/direct_fills.h"
+
+#include <QColor>
+#include <algorithm>
+#include <cstring>
+
+namespace caldovan {
+namespace {
+
+// The pixels of `box` (both corners included) that lie in the image.
+void Fill(QImage& image, QRect box, QRgb pixel) {
+  box &= image.rect();
+  if (box.isEmpty()) return;
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  const qsizetype left = box.left() * qsizetype{sizeof(QRgb)};
+  auto* first = reinterpret_cast<QRgb*>(bits + box.top() * stride + left);
+  std::fill_n(first, box.width(), pixel);
+  const size_t bytes = static_cast<size_t>(box.width()) * sizeof(QRgb);
+  for (int y = box.top() + 1; y <= box.bottom(); ++y) {
+    std::memcpy(bits + y * stride + left, first, bytes);
+  }
+}
+
+}  // namespace
+
+bool FillDirectly(QImage& image, const DeviceShape& shape) {
+  const QRect box(shape.from, shape.to);
+  const QRgb pixel = ToQColor(shape.colour).rgb();
+  switch (shape.kind) {
+    case DeviceShape::Kind::FilledBox:
+      Fill(image, box, pixel);
+      return true;
+    case DeviceShape::Kind::Box:
+      // Cut by the image's edge, or down to a point, Qt's outline is not just the edge pixels.
+      if (!image.rect().contains(box) || box.width() < 2 || box.height() < 2) return false;
+      Fill(image, QRect(box.topLeft(), box.topRight()), pixel);
+      Fill(image, QRect(box.bottomLeft(), box.bottomRight()), pixel);
+      Fill(image, QRect(box.topLeft(), box.bottomLeft()), pixel);
+      Fill(image, QRect(box.topRight(), box.bottomRight()), pixel);
+      return true;
+    case DeviceShape::Kind::Line:
+    case DeviceShape::Kind::Circle:
+    case DeviceShape::Kind::Arc:
+      break;
+  }
+  return false;
+}
+
+}  // namespace caldovan

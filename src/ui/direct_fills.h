@@ -1,0 +1,17 @@
+// Rectangles written straight into the image's pixels: a Qt call costs more than the pixels of a
+// rectangle. Qt fills a rectangle of whole pixels exactly, and outlines it with a one-pixel pen on
+// exactly its edge pixels (the pixel at each integer point, to its right and below); the direct
+// writes give the same pixels.
+#pragma once
+
+#include <QImage>
+
+#include "ui/device_shape.h"
+
+namespace caldovan {
+
+// Writes a filled box, or a box outline that lies within the image, and returns true; returns
+// false for every other shape, for Qt to draw.
+bool FillDirectly(QImage& image, const DeviceShape& shape);
+
+}  // namespace caldovan
