@@ -11,8 +11,8 @@ import sys
 import tempfile
 import time
 
-from drive_window import CLEAR, EXIT, GO, OPT_150, OPV_3L, PCT_LEFT_TOP, STOP, Failure, Screen, \
-    Window
+from drive_window import CLEAR, EXIT, GO, OPT_150, OPV_3L, PCT_LEFT_TOP, STOP, Failure, Window
+from xserver import Server
 
 FRM1 = (PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120)
 FRM2 = (PCT_LEFT_TOP[0] + 5640, PCT_LEFT_TOP[1] + 120)
@@ -50,7 +50,7 @@ def main():
     print("storm seed", seed)
     rng = random.Random(seed)
 
-    screen = Screen(1600, 900)
+    screen = Server("1600x900x24")
     command = [args.program]
     if args.stack_kib:
         command = ["sh", "-c", f'ulimit -s {args.stack_kib} && exec "$0"', args.program]

@@ -11,7 +11,9 @@ import sys
 import tempfile
 import time
 
-TITLE = "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xserver import Server, find_window  # noqa: E402
+
 TWIPS_PER_PIXEL = 15.0
 
 # Where the pictures sit in the window, in twips.
@@ -40,33 +42,6 @@ def run(*args, **kw):
     return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
 
 
-class Screen:
-    def __init__(self, width, height):
-        # Xvfb picks a free display itself and says which: parallel tests cannot collide.
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.display = f":{number}"
-        self.env = dict(os.environ, DISPLAY=self.display)
-        for _ in range(100):
-            if subprocess.run(["xdotool", "getmouselocation"], env=self.env,
-                              capture_output=True).returncode == 0:
-                return
-            time.sleep(0.05)
-        raise Failure("Xvfb did not start")
-
-    def close(self):
-        self.xvfb.terminate()
-        self.xvfb.wait()
-
-
 class Window:
     def __init__(self, screen, program, scale, workdir):
         self.screen, self.scale, self.workdir = screen, scale, workdir
@@ -74,16 +49,9 @@ class Window:
         env.pop("QT_QPA_PLATFORM", None)
         command = program if isinstance(program, list) else [program]
         self.proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL)
-        self.wid = None
-        for _ in range(200):
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE],
-                                 env=screen.env, capture_output=True, text=True).stdout.split()
-            if out:
-                self.wid = out[0]
-                break
-            if self.proc.poll() is not None:
-                raise Failure(f"the program ended with status {self.proc.returncode}")
-            time.sleep(0.05)
+        self.wid = find_window(screen.env, alive=lambda: self.proc.poll() is None)
+        if self.proc.poll() is not None:
+            raise Failure(f"the program ended with status {self.proc.returncode}")
         if not self.wid:
             raise Failure("no window appeared")
         time.sleep(1.0)  # activation runs its frames
@@ -94,9 +62,7 @@ class Window:
         return run("xdotool", *args, env=self.screen.env)
 
     def exists(self):
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE],
-                           env=self.screen.env, capture_output=True, text=True)
-        return bool(r.stdout.split())
+        return find_window(self.screen.env, timeout=0) is not None
 
     def size(self):
         geometry = {}
@@ -353,7 +319,12 @@ def main():
     workdir = args.out or tempfile.mkdtemp()
     os.makedirs(workdir, exist_ok=True)
     small = tuple(map(int, args.screen.split("x"))) if args.screen else None
-    screen = Screen(*(small or (1300 * args.scale, 600 * args.scale)))
+    width, height = small or (1300 * args.scale, 600 * args.scale)
+    try:
+        screen = Server(f"{width}x{height}x24")
+    except RuntimeError as e:
+        print("FAILED:", e)
+        return 1
     w = None
     try:
         w = Window(screen, args.program, args.scale, workdir)

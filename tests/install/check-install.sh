@@ -132,63 +132,51 @@ icons() {
   grep -qs '<svg' "$file" || fail "no scalable icon"
 }
 
+xserver=$(dirname "$0")/../xserver.py
+
 # Set by run, read by its exit trap.
-tmp='' xvfb='' program=''
+tmp='' program=''
 
 # shellcheck disable=SC2317  # runs from the trap
 cleanup() {
-  local pid
-  for pid in $program $xvfb; do
-    kill "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  if [ -n "$program" ] && kill "$program" 2>/dev/null; then
+    for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+  fi
   [ -z "$tmp" ] || rm -rf "$tmp"
 }
 
 run() {
-  local dest=$1 display=''
+  local dest=$1
   need Xvfb xvfb
   need xdotool xdotool
   need xprop x11-utils
+  need python3 python3
   trap cleanup EXIT
   trap 'exit 1' INT TERM
   tmp=$(mktemp -d "$(dirname "$dest")/run.XXXXXX")
-
-  # -displayfd: the server takes the first free display itself and writes its number when ready.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$tmp/display" </dev/null \
-    >"$tmp/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 200); do
-    display=$(head -n 1 "$tmp/display")
-    [ -n "$display" ] && break
-    kill -0 $xvfb 2>/dev/null || fail "Xvfb exited: $(cat "$tmp/xvfb.log")"
-    sleep 0.1
-  done
-  [ -n "$display" ] || fail "Xvfb did not start"
-  export DISPLAY=:$display
-
   mkdir -m 700 "$tmp/runtime"
-  XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=xcb "$dest/usr/bin/caldovan-engine" </dev/null \
-    >"$tmp/program.log" 2>&1 &
+  # run-shown says what failed.
+  python3 "$xserver" run --screen 1600x1000x24 -- bash "$0" run-shown "$dest" "$tmp" || exit 1
+}
+
+# Inside run, under its private X server.
+run_shown() {
+  local dest=$1 work=$2
+  trap cleanup EXIT
+  XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$dest/usr/bin/caldovan-engine" </dev/null \
+    >"$work/program.log" 2>&1 &
   program=$!
   local wid icons
-  for _ in $(seq 300); do
-    if wid=$(xdotool search --onlyvisible --name "Solar Caldovan Engine" 2>/dev/null | head -n 1) &&
-      [ -n "$wid" ]; then
-      # Window lists and task bars show the icon the window carries.
-      icons=$(xprop -id "$wid" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | tr '\n' ' ')
-      for size in 16 32 48; do
-        grep -q "Icon ($size x $size)" <<<"$icons" || fail "_NET_WM_ICON lacks $size x $size: $icons"
-      done
-      echo "window up on $DISPLAY with its icon: $icons"
-      return 0
-    fi
-    kill -0 $program 2>/dev/null || fail "the program exited: $(cat "$tmp/program.log")"
-    sleep 0.1
+  wid=$(python3 "$xserver" window --timeout 30 --alive "$program") ||
+    fail "the program showed no window within 30 s: $(cat "$work/program.log")"
+  # Window lists and task bars show the icon the window carries.
+  icons=$(xprop -id "$wid" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | tr '\n' ' ')
+  for size in 16 32 48; do
+    grep -q "Icon ($size x $size)" <<<"$icons" || fail "_NET_WM_ICON lacks $size x $size: $icons"
   done
-  fail "no window after 30 s: $(cat "$tmp/program.log")"
+  echo "window up on $DISPLAY with its icon: $icons"
 }
 
 # Runs the staged program with a clean environment, a user's UTF-8 locale and the given
@@ -314,5 +302,6 @@ cmd=${1:?sub-command}
 shift
 case $cmd in
   stage | desktop | metainfo | manual | icons | run | cli | deb) "$cmd" "$@" ;;
+  run-shown) run_shown "$@" ;;
   *) fail "unknown sub-command $cmd" ;;
 esac
