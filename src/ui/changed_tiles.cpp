@@ -25,6 +25,10 @@ void ForEachRun(int columns, Wanted wanted, Run run) {
   }
 }
 
+// Shapes remembered from one clear to the next: a frame of the schematic makes about 60, the
+// chart with its isotherms about 500.
+constexpr size_t kMaxShapes = 1024;
+
 // Pixels looked at together when searching a row for its first or last difference.
 constexpr int kStretch = 16;
 
@@ -57,16 +61,32 @@ ChangedTiles::ChangedTiles(const QImage& image)
       tiles_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_)),
       shown_(image.copy()) {
   changed_.reserve(tiles_.size());
+  shapes_.reserve(kMaxShapes);
+  shapesBefore_.reserve(kMaxShapes);
 }
 
 bool ChangedTiles::Repeats(const DeviceShape& shape) {
   if (anyLast_ && shape == last_) return true;
   last_ = shape;
   anyLast_ = true;
+  Remember(shape);
   return false;
 }
 
+void ChangedTiles::Remember(const DeviceShape& shape) {
+  const size_t index = shapes_.size();
+  if (index == kMaxShapes) {
+    shapesComplete_ = false;
+    return;
+  }
+  if (sameShapes_ == index && index < shapesBefore_.size() && shapesBefore_[index] == shape) {
+    ++sameShapes_;
+  }
+  shapes_.push_back(shape);
+}
+
 void ChangedTiles::Drawn(const QRect& pixels) {
+  touchedSinceShown_ = true;
   const QRect area = pixels & QRect(QPoint(0, 0), size_);
   if (area.isEmpty()) return;
   for (int row = area.top() / kTile; row <= area.bottom() / kTile; ++row) {
@@ -74,6 +94,7 @@ void ChangedTiles::Drawn(const QRect& pixels) {
       Tile& tile = At(column, row);
       tile.drawnSinceClear = true;
       tile.touchedSinceShown = true;
+      tile.lastShape = static_cast<int>(shapes_.size()) - 1;
     }
   }
 }
@@ -90,6 +111,16 @@ void ChangedTiles::Clear(QImage& image, QColor background) {
   uchar* bits = image.bits();
   const qsizetype stride = image.bytesPerLine();
   anyLast_ = false;
+  shownBefore_ = !touchedSinceShown_ && shapesComplete_;
+  touchedSinceShown_ = true;
+  shapesBefore_.swap(shapes_);
+  shapes_.clear();
+  shapesComplete_ = true;
+  sameShapes_ = 0;
+  for (Tile& tile : tiles_) {
+    tile.lastShapeBefore = tile.lastShape;
+    tile.lastShape = -1;
+  }
   for (int row = 0; row < rows_; ++row) {
     ForEachRun(
         columns_, [&](int column) { return At(column, row).drawnSinceClear; },
@@ -101,7 +132,9 @@ void ChangedTiles::Clear(QImage& image, QColor background) {
                         backgroundRow_.data(), bytes);
           }
           for (int column = first; column <= last; ++column) {
-            At(column, row) = {.drawnSinceClear = false, .touchedSinceShown = true};
+            Tile& tile = At(column, row);
+            tile.drawnSinceClear = false;
+            tile.touchedSinceShown = true;
           }
         });
   }
@@ -124,8 +157,18 @@ QRect ChangedTiles::Compare(const QImage& image, const QRect& area) {
   return changed;
 }
 
+bool ChangedTiles::Unchanged(const Tile& tile) const {
+  return shownBefore_ && shapesComplete_ && tile.lastShape < static_cast<int>(sameShapes_) &&
+         tile.lastShapeBefore < static_cast<int>(sameShapes_);
+}
+
 std::span<const QRect> ChangedTiles::TakeChanged(const QImage& image) {
   changed_.clear();
+  for (Tile& tile : tiles_) {
+    if (tile.touchedSinceShown && Unchanged(tile)) tile.touchedSinceShown = false;
+  }
+  shownBefore_ = false;
+  touchedSinceShown_ = false;
   for (int row = 0; row < rows_; ++row) {
     ForEachRun(
         columns_, [&](int column) { return At(column, row).touchedSinceShown; },

@@ -198,7 +198,8 @@ TEST_F(PixelIdentity, FramesWithClicksInBetweenShowWhatAPlainWindowShows) {
 }
 
 // Calls of every kind at random, partly or wholly off the surface, in batches between clears: the
-// same batch again, the same with a few calls moved, many calls, a clear alone.
+// same batch again, the same with a few calls moved, the same after one never shown, many calls,
+// a clear alone.
 TEST_F(PixelIdentity, RandomCallsAcrossClearsShowWhatAPlainWindowShows) {
   std::mt19937 random(20240611);
   auto coordinate = [&](int limit) {
@@ -259,6 +260,16 @@ TEST_F(PixelIdentity, RandomCallsAcrossClearsShowWhatAPlainWindowShows) {
   clear();
   draw(moved);
   ExpectIdentical("the batch with some calls moved");
+  // Two clears between two repaints: the batch and more drawn and cleared again unseen.
+  auto more = batch(40);
+  Both([&](Engine& e) {
+    e.Frm.Clear();
+    for (const Call& call : first) call(e.Frm);
+    for (const Call& call : more) call(e.Frm);
+    e.Frm.Clear();
+    for (const Call& call : first) call(e.Frm);
+  });
+  ExpectIdentical("the batch again after a batch never shown");
   clear();
   draw(batch(3000));
   ExpectIdentical("many calls");
