@@ -5,10 +5,7 @@
 #include <cstring>
 
 namespace caldovan {
-namespace {
-
-// The pixels of `box` (both corners included) that lie in the image.
-void Fill(QImage& image, QRect box, QRgb pixel) {
+void FillBox(QImage& image, QRect box, QRgb pixel) {
   box &= image.rect();
   if (box.isEmpty()) return;
   uchar* bits = image.bits();
@@ -22,22 +19,20 @@ void Fill(QImage& image, QRect box, QRgb pixel) {
   }
 }
 
-}  // namespace
-
 bool FillDirectly(QImage& image, const DeviceShape& shape) {
   const QRect box(shape.from, shape.to);
   const QRgb pixel = ToQColor(shape.colour).rgb();
   switch (shape.kind) {
     case DeviceShape::Kind::FilledBox:
-      Fill(image, box, pixel);
+      FillBox(image, box, pixel);
       return true;
     case DeviceShape::Kind::Box:
       // Cut by the image's edge, or down to a point, Qt's outline is not just the edge pixels.
       if (!image.rect().contains(box) || box.width() < 2 || box.height() < 2) return false;
-      Fill(image, QRect(box.topLeft(), box.topRight()), pixel);
-      Fill(image, QRect(box.bottomLeft(), box.bottomRight()), pixel);
-      Fill(image, QRect(box.topLeft(), box.bottomLeft()), pixel);
-      Fill(image, QRect(box.topRight(), box.bottomRight()), pixel);
+      FillBox(image, QRect(box.topLeft(), box.topRight()), pixel);
+      FillBox(image, QRect(box.bottomLeft(), box.bottomRight()), pixel);
+      FillBox(image, QRect(box.topLeft(), box.bottomLeft()), pixel);
+      FillBox(image, QRect(box.topRight(), box.bottomRight()), pixel);
       return true;
     case DeviceShape::Kind::Line:
     case DeviceShape::Kind::Circle:

@@ -9,6 +9,7 @@
 
 #include "model/rounding.h"
 #include "ui/direct_fills.h"
+#include "ui/frame_difference.h"
 #include "ui/kept_outlines.h"
 
 namespace caldovan {
@@ -21,6 +22,10 @@ constexpr double kSixteenthsPerRadian = 180.0 * 16.0 / std::numbers::pi;
 // outline, so two are ample. Should Qt ever go further, the clip cuts it off rather than leave it
 // behind after a clear.
 constexpr int32_t kPenRoom = 2;
+
+// Calls held or remembered from one clear to the next: a frame of the schematic makes about 60,
+// the chart with its isotherms about 500.
+constexpr size_t kMaxHeldCalls = 1024;
 
 int32_t Floor(double x) {
   return RoundToInt32(std::floor(x));
@@ -110,9 +115,10 @@ DeviceShape QtSurface::Round(DeviceShape::Kind kind, QPoint centre, int32_t radi
   return shape;
 }
 
-QPainter& QtSurface::Painter(Colour colour) {
+QPainter& QtSurface::Painter(QImage& target, Colour colour) {
+  if (painter_.isActive() && painter_.device() != &target) painter_.end();
   if (!painter_.isActive()) {
-    BeginInDevicePixels(painter_, image_);
+    BeginInDevicePixels(painter_, target);
     penColour_.reset();
   }
   if (penColour_ != colour) {
@@ -122,39 +128,110 @@ QPainter& QtSurface::Painter(Colour colour) {
   return painter_;
 }
 
+void QtSurface::EndPainting() {
+  if (painter_.isActive()) painter_.end();
+}
+
 void QtSurface::Draw(const DeviceShape& shape) {
   if (savings_) {
     DrawSaving(shape);
     return;
   }
   changed_ = true;
-  DrawWithQt(Painter(shape.colour), shape);
+  DrawWithQt(Painter(image_, shape.colour), shape);
+}
+
+QtSurface::Savings::Savings(const QImage& image)
+    : scratch(image.copy()), outlines(image), changed(image.rect()) {
+  shown.reserve(kMaxHeldCalls);
+  held.reserve(kMaxHeldCalls);
 }
 
 void QtSurface::DrawSaving(const DeviceShape& shape) {
-  ChangedTiles& tiles = savings_->tiles;
-  if (tiles.Repeats(shape)) return;
-  changed_ = true;
+  Savings& s = *savings_;
+  // The rim's arcs whose radii round alike: a call repeated at once changes nothing.
+  if (s.last == shape) return;
+  s.last = shape;
+  if (s.clearHeld) {
+    if (s.held.size() < kMaxHeldCalls) {
+      s.held.push_back(shape);
+      return;
+    }
+    Settle();
+  }
+  if (s.shown.size() < kMaxHeldCalls) {
+    s.shown.push_back(shape);
+  } else {
+    s.shownComplete = false;
+  }
+  DrawOnTop(shape);
+}
+
+void QtSurface::DrawOnTop(const DeviceShape& shape) {
+  Savings& s = *savings_;
+  const QRect area = shape.reach & image_.rect();
+  if (area.isEmpty()) return;
+  // Through the scratch image, to hand on only the pixels that change.
+  CopyBox(image_, s.scratch, area);
+  DrawClipped(s.scratch, shape);
+  s.changed.Add(CopyDifferences(s.scratch, image_, area));
+}
+
+void QtSurface::DrawClipped(QImage& target, const DeviceShape& shape) {
   if (const KeptOutlines::Outline* outline = savings_->outlines.Find(shape)) {
-    FillRows(image_, outline->rows, shape.colour);
-    for (const QRect& r : outline->cover) tiles.Drawn(r);
+    FillRows(target, outline->rows, shape.colour);
     return;
   }
-  tiles.Drawn(shape.reach);
-  if (FillDirectly(image_, shape)) return;
-  QPainter& painter = Painter(shape.colour);
+  if (FillDirectly(target, shape)) return;
+  QPainter& painter = Painter(target, shape.colour);
   painter.setClipRect(shape.reach);
   DrawWithQt(painter, shape);
 }
 
 void QtSurface::Clear() {
-  if (painter_.isActive()) painter_.end();
-  changed_ = true;
-  if (savings_) {
-    savings_->tiles.Clear(image_, background_);
-  } else {
+  EndPainting();
+  if (!savings_) {
+    changed_ = true;
     image_.fill(background_);
+    return;
   }
+  savings_->clearHeld = true;
+  savings_->held.clear();
+  savings_->last.reset();
+}
+
+void QtSurface::Settle() {
+  Savings& s = *savings_;
+  if (!s.clearHeld) return;
+  Damage areas(image_.rect());
+  if (s.shownComplete) {
+    AddDifferences(s.shown, s.held, areas);
+  } else {
+    areas.AddEverything();
+  }
+  Redraw(areas);
+  s.shown.swap(s.held);
+  s.shownComplete = true;
+  s.clearHeld = false;
+}
+
+void QtSurface::Redraw(const Damage& areas) {
+  Savings& s = *savings_;
+  const QRgb background = background_.rgb();
+  for (const QRect& area : areas.Rects()) FillBox(s.scratch, area, background);
+  // Whole, clipped to their reach as always, so that they draw alike within the areas; what
+  // they draw beyond is not copied.
+  for (const DeviceShape& call : s.held) {
+    if (areas.Reaches(call.reach)) DrawClipped(s.scratch, call);
+  }
+  EndPainting();
+  for (const QRect& area : areas.Rects()) s.changed.Add(CopyDifferences(s.scratch, image_, area));
+}
+
+const QImage& QtSurface::Image() {
+  if (savings_) Settle();
+  EndPainting();
+  return image_;
 }
 
 QRect QtSurface::ToLogical(const QRect& device) const {
@@ -164,19 +241,21 @@ QRect QtSurface::ToLogical(const QRect& device) const {
 }
 
 void QtSurface::Flush() {
-  if (painter_.isActive()) painter_.end();
-  if (!changed_) return;
-  changed_ = false;
   if (!savings_) {
-    host_.update();
+    EndPainting();
+    if (changed_) host_.update();
+    changed_ = false;
     return;
   }
-  QRegion changed;
-  for (const QRect& device : savings_->tiles.TakeChanged(image_)) changed += ToLogical(device);
-  if (!changed.isEmpty()) host_.update(changed);
+  Settle();
+  EndPainting();
+  Damage& changed = savings_->changed;
+  for (const QRect& device : changed.Rects()) host_.update(ToLogical(device));
+  changed.Clear();
 }
 
-void QtSurface::Paint(QPainter& painter, const QRegion& region) const {
+void QtSurface::Paint(QPainter& painter, const QRegion& region) {
+  const QImage& image = Image();
   // Qt hands a copy of 96 rows or more to its thread pool and waits for it, which costs more than
   // the copy: in bands of fewer rows.
   constexpr int kBandRows = 64;
@@ -187,11 +266,11 @@ void QtSurface::Paint(QPainter& painter, const QRegion& region) const {
     const QRect device =
         QRect(QPoint(Floor(r.left() * ratio_), Floor(r.top() * ratio_)),
               QPoint(Ceil((r.right() + 1) * ratio_) - 1, Ceil((r.bottom() + 1) * ratio_) - 1)) &
-        image_.rect();
+        image.rect();
     for (int top = device.top(); top <= device.bottom(); top += kBandRows) {
       const QRectF band(QRect(device.left(), top, device.width(),
                               std::min(kBandRows, device.bottom() + 1 - top)));
-      painter.drawImage(band, image_, band);
+      painter.drawImage(band, image, band);
     }
   }
 }

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "render/pixels.h"
 #include "render/surface.h"
-#include "ui/changed_tiles.h"
+#include "ui/damage.h"
 #include "ui/device_shape.h"
 #include "ui/kept_outlines.h"
 
@@ -23,8 +24,9 @@ namespace caldovan {
 enum class Repaint : uint8_t {
   // Every clear erases the whole image, and every flush after a change repaints the whole widget.
   Whole,
-  // Each call is clipped to the pixels it is meant to reach, so that a clear erases only what was
-  // drawn since the last one and a flush repaints only the pixels that differ from what is shown.
+  // Each call is clipped to the pixels it is meant to reach. A clear keeps the calls that follow
+  // until the image is needed, then draws again only where they differ from the calls before it;
+  // a flush repaints only the pixels that changed.
   ChangedPixels,
 };
 
@@ -45,21 +47,31 @@ class QtSurface final : public Surface {
   // Asks the host to repaint what changed since the last flush.
   void Flush();
   // Copies the image within `region` (logical pixels of the host) pixel for pixel.
-  void Paint(QPainter& painter, const QRegion& region) const;
+  void Paint(QPainter& painter, const QRegion& region);
 
-  const QImage& Image() const { return image_; }
+  // Everything drawn so far.
+  const QImage& Image();
 
  private:
   QPoint ToDevice(double x, double y) const;
   int32_t ToDevice(double length) const;
   static DeviceShape Round(DeviceShape::Kind kind, QPoint centre, int32_t radius, Colour colour,
                            int32_t start, int32_t span);
-  // The painter of the calls under way, in device pixels, with a one-pixel pen of the colour.
-  QPainter& Painter(Colour colour);
+  // The painter of the calls under way on `target`, in device pixels, with a one-pixel pen of the
+  // colour.
+  QPainter& Painter(QImage& target, Colour colour);
+  void EndPainting();
   void Draw(const DeviceShape& shape);
-  // Records what the shape may change, and draws it without Qt where that is quicker: clipped to
-  // its reach, whatever Qt draws stays within what was recorded.
+  // With Repaint::ChangedPixels: holds the shape after a clear, or draws it on top at once.
   void DrawSaving(const DeviceShape& shape);
+  // Draws the shape over what the image holds.
+  void DrawOnTop(const DeviceShape& shape);
+  // Clipped to its reach, so that it changes nothing beyond: without Qt where that is quicker.
+  void DrawClipped(QImage& target, const DeviceShape& shape);
+  // Draws what a clear has held back: the areas where it differs from what the image holds.
+  void Settle();
+  // Draws the held calls that reach `areas` again there, and copies what differs to the image.
+  void Redraw(const Damage& areas);
   // The logical pixels of the host that cover a rectangle of device pixels.
   QRect ToLogical(const QRect& device) const;
 
@@ -68,17 +80,26 @@ class QtSurface final : public Surface {
   QColor background_;
   qreal ratio_;
   QImage image_;
-  // One painter for the calls between two clears or flushes.
-  QPainter painter_;
-  std::optional<Colour> penColour_;
   bool changed_ = false;  // drawn on or cleared since the last flush
   // With Repaint::ChangedPixels.
   struct Savings {
-    explicit Savings(const QImage& image) : tiles(image), outlines(image) {}
-    ChangedTiles tiles;
+    explicit Savings(const QImage& image);
+    QImage scratch;  // where areas are drawn again; of no meaning elsewhere
     KeptOutlines outlines;
+    // The calls since the last clear that the image holds, reserved, and complete unless there
+    // were more; the calls since a clear that are not drawn yet.
+    std::vector<DeviceShape> shown;
+    bool shownComplete = true;
+    std::vector<DeviceShape> held;
+    bool clearHeld = false;
+    std::optional<DeviceShape> last;  // the last call since the last clear
+    Damage changed;                   // since the last flush
   };
   std::optional<Savings> savings_;
+  // One painter for the calls between two clears or flushes; after the images, so that it ends
+  // before they go.
+  QPainter painter_;
+  std::optional<Colour> penColour_;
 };
 
 // A picture box: a child widget that shows its own surface under its children.

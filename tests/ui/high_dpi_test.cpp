@@ -17,7 +17,7 @@ namespace {
 struct Shown {
   const char* name;
   QWidget* widget;
-  const QtSurface* surface;
+  QtSurface* surface;
 };
 
 std::vector<Shown> Surfaces(MainWindow& window) {

@@ -35,7 +35,7 @@ class SurfacePixels : public testing::Test {
 
   QtSurface& Named(const char* name) { return window.findChild<SurfaceView*>(name)->Surface(); }
   // The colour at a point in twips, moved by whole device pixels.
-  Colour At(const QtSurface& surface, double x, double y, int dx = 0, int dy = 0) {
+  Colour At(QtSurface& surface, double x, double y, int dx = 0, int dy = 0) {
     return ColourAt(surface.Image(), DevicePixel(surface.Image(), x, y) + QPoint(dx, dy));
   }
   Colour Face() { return Background(QPalette::Window); }
@@ -176,6 +176,17 @@ TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
     surface.Flush();
     QCoreApplication::processEvents();
     EXPECT_TRUE(host.painted.isEmpty());
+
+    // The same again after a clear: nothing that shows changes.
+    surface.Line(1500, 1500, 1800, 1620, kBlack, LineMode::Plain);
+    surface.Flush();
+    QCoreApplication::processEvents();
+    host.painted = QRegion();
+    surface.Clear();
+    surface.Line(1500, 1500, 1800, 1620, kBlack, LineMode::Plain);
+    surface.Flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.painted.boundingRect(), row.repaint == Repaint::Whole ? row.line : QRect());
   }
 }
 
