@@ -19,27 +19,30 @@ void FillBox(QImage& image, QRect box, QRgb pixel) {
   }
 }
 
-bool FillDirectly(QImage& image, const DeviceShape& shape) {
+DirectPixels DirectlyWritten(const QRect& bounds, const DeviceShape& shape) {
   const QRect box(shape.from, shape.to);
-  const QRgb pixel = ToQColor(shape.colour).rgb();
   switch (shape.kind) {
     case DeviceShape::Kind::FilledBox:
-      FillBox(image, box, pixel);
-      return true;
+      return {{box & bounds}, 1};
     case DeviceShape::Kind::Box:
       // Cut by the image's edge, or down to a point, Qt's outline is not just the edge pixels.
-      if (!image.rect().contains(box) || box.width() < 2 || box.height() < 2) return false;
-      FillBox(image, QRect(box.topLeft(), box.topRight()), pixel);
-      FillBox(image, QRect(box.bottomLeft(), box.bottomRight()), pixel);
-      FillBox(image, QRect(box.topLeft(), box.bottomLeft()), pixel);
-      FillBox(image, QRect(box.topRight(), box.bottomRight()), pixel);
-      return true;
+      if (!bounds.contains(box) || box.width() < 2 || box.height() < 2) return {};
+      return {{QRect(box.topLeft(), box.topRight()), QRect(box.bottomLeft(), box.bottomRight()),
+               QRect(box.topLeft(), box.bottomLeft()), QRect(box.topRight(), box.bottomRight())},
+              4};
     case DeviceShape::Kind::Line:
     case DeviceShape::Kind::Circle:
     case DeviceShape::Kind::Arc:
       break;
   }
-  return false;
+  return {};
+}
+
+bool FillDirectly(QImage& image, const DeviceShape& shape) {
+  const DirectPixels pixels = DirectlyWritten(image.rect(), shape);
+  const QRgb pixel = ToQColor(shape.colour).rgb();
+  for (const QRect& r : pixels.Rects()) FillBox(image, r, pixel);
+  return pixels.count != 0;
 }
 
 }  // namespace caldovan

@@ -5,10 +5,22 @@
 #pragma once
 
 #include <QImage>
+#include <array>
+#include <span>
 
 #include "ui/device_shape.h"
 
 namespace caldovan {
+
+// The pixels that a shape written directly covers, as at most four rectangles.
+struct DirectPixels {
+  std::array<QRect, 4> rects{};
+  size_t count = 0;  // none: Qt draws the shape
+  std::span<const QRect> Rects() const { return {rects.data(), count}; }
+};
+
+// Which pixels of an image of `bounds` the shape would be written to directly, if any.
+DirectPixels DirectlyWritten(const QRect& bounds, const DeviceShape& shape);
 
 // Fills the pixels of `box` (both corners included) that lie in the image.
 void FillBox(QImage& image, QRect box, QRgb pixel);

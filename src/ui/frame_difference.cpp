@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/direct_fills.h"
+
 namespace caldovan {
 namespace {
 
@@ -33,23 +35,71 @@ int LastDifference(const QRgb* a, const QRgb* b, int count) {
   return i;
 }
 
-}  // namespace
+// Adds the pixels of `a` outside `b`.
+void AddOutside(const QRect& a, const QRect& b, Damage& damage) {
+  const QRect both = a & b;
+  if (both.isEmpty()) {
+    damage.Add(a);
+    return;
+  }
+  const QRect above(QPoint(a.left(), a.top()), QPoint(a.right(), both.top() - 1));
+  const QRect below(QPoint(a.left(), both.bottom() + 1), QPoint(a.right(), a.bottom()));
+  const QRect left(QPoint(a.left(), both.top()), QPoint(both.left() - 1, both.bottom()));
+  const QRect right(QPoint(both.right() + 1, both.top()), QPoint(a.right(), both.bottom()));
+  for (const QRect& r : {above, below, left, right}) damage.Add(r);
+}
 
-void AddDifferences(std::span<const DeviceShape> before, std::span<const DeviceShape> now,
-                    Damage& damage) {
-  size_t next = 0;  // the first call of `before` not yet passed
-  for (const DeviceShape& call : now) {
-    const size_t end = std::min(before.size(), next + kLookAhead);
-    size_t found = next;
-    while (found < end && !(before[found] == call)) ++found;
-    if (found == end) {
-      damage.Add(call.reach);
+// Calls of one frame left out between two calls in common, and those put in their place in the
+// next. A filled box in the place of a filled box of the same colour changes only the pixels that
+// one of them covers and the other does not: every pixel keeps the same colours written in the
+// same order.
+void AddReplaced(std::span<const DeviceShape> gone, std::span<const DeviceShape> come,
+                 const QRect& bounds, Damage& damage) {
+  const bool paired = gone.size() == come.size();
+  for (size_t i = 0; i < come.size(); ++i) {
+    const DeviceShape& was = paired ? gone[i] : come[i];
+    const DeviceShape& is = come[i];
+    if (paired && was.kind == DeviceShape::Kind::FilledBox &&
+        is.kind == DeviceShape::Kind::FilledBox && was.colour == is.colour) {
+      const QRect wasBox = QRect(was.from, was.to) & bounds;
+      const QRect isBox = QRect(is.from, is.to) & bounds;
+      AddOutside(wasBox, isBox, damage);
+      AddOutside(isBox, wasBox, damage);
       continue;
     }
-    for (; next < found; ++next) damage.Add(before[next].reach);
-    next = found + 1;
+    if (paired) AddFootprint(bounds, was, damage);
+    AddFootprint(bounds, is, damage);
   }
-  for (; next < before.size(); ++next) damage.Add(before[next].reach);
+  if (!paired) {
+    for (const DeviceShape& was : gone) AddFootprint(bounds, was, damage);
+  }
+}
+
+}  // namespace
+
+void AddFootprint(const QRect& bounds, const DeviceShape& shape, Damage& damage) {
+  const DirectPixels direct = DirectlyWritten(bounds, shape);
+  if (direct.count == 0) {
+    damage.Add(shape.reach);
+    return;
+  }
+  for (const QRect& r : direct.Rects()) damage.Add(r);
+}
+
+void AddDifferences(std::span<const DeviceShape> before, std::span<const DeviceShape> now,
+                    const QRect& bounds, Damage& damage) {
+  size_t next = 0;   // the first call of `before` not yet passed
+  size_t added = 0;  // the first call of `now` after the last one in common
+  for (size_t i = 0; i < now.size(); ++i) {
+    const size_t end = std::min(before.size(), next + kLookAhead);
+    size_t found = next;
+    while (found < end && !(before[found] == now[i])) ++found;
+    if (found == end) continue;
+    AddReplaced(before.subspan(next, found - next), now.subspan(added, i - added), bounds, damage);
+    next = found + 1;
+    added = i + 1;
+  }
+  AddReplaced(before.subspan(next), now.subspan(added), bounds, damage);
 }
 
 void CopyBox(const QImage& from, QImage& to, const QRect& area) {

@@ -12,10 +12,14 @@
 
 namespace caldovan {
 
-// Adds the reaches of the calls of `before` and of `now` that the two do not have in common, in
-// the same order.
+// The pixels of an image of `bounds` that a call may change: exactly those of a shape written
+// directly, else its reach.
+void AddFootprint(const QRect& bounds, const DeviceShape& shape, Damage& damage);
+
+// Adds the pixels that the calls of `before` and of `now` that the two do not have in common, in
+// the same order, may change differently.
 void AddDifferences(std::span<const DeviceShape> before, std::span<const DeviceShape> now,
-                    Damage& damage);
+                    const QRect& bounds, Damage& damage);
 
 // Copies the pixels of `area`.
 void CopyBox(const QImage& from, QImage& to, const QRect& area);

@@ -85,4 +85,17 @@ void FillRows(QImage& image, const std::vector<QRect>& rows, Colour colour) {
   }
 }
 
+void FillRowsWithin(QImage& image, const std::vector<QRect>& rows, Colour colour,
+                    const QRect& area) {
+  const QRgb pixel = ToQColor(colour).rgb();
+  auto row = std::lower_bound(rows.begin(), rows.end(), area.top(),
+                              [](const QRect& r, int top) { return r.top() < top; });
+  for (; row != rows.end() && row->top() <= area.bottom(); ++row) {
+    const QRect within = *row & area;
+    if (within.isEmpty()) continue;
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(within.top()));
+    std::fill(line + within.left(), line + within.right() + 1, pixel);
+  }
+}
+
 }  // namespace caldovan

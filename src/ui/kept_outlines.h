@@ -17,8 +17,8 @@ class KeptOutlines {
   // For shapes on images like `image`: of its size and device pixel ratio.
   explicit KeptOutlines(const QImage& image);
 
-  // The pixels that Qt gives a shape, clipped to its reach: rows one pixel high, and a few
-  // rectangles that hold them.
+  // The pixels that Qt gives a shape, clipped to its reach: rows one pixel high from top to
+  // bottom, and a few rectangles that hold them.
   struct Outline {
     DeviceShape shape;  // in white
     std::vector<QRect> rows;
@@ -35,7 +35,10 @@ class KeptOutlines {
   std::vector<Outline> outlines_;
 };
 
-// Fills the rows with the colour.
+// Fills the rows with the colour; rows from top to bottom, as an outline has them.
 void FillRows(QImage& image, const std::vector<QRect>& rows, Colour colour);
+// Fills only their pixels within `area`.
+void FillRowsWithin(QImage& image, const std::vector<QRect>& rows, Colour colour,
+                    const QRect& area);
 
 }  // namespace caldovan

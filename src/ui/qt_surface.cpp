@@ -205,7 +205,7 @@ void QtSurface::Settle() {
   if (!s.clearHeld) return;
   Damage areas(image_.rect());
   if (s.shownComplete) {
-    AddDifferences(s.shown, s.held, areas);
+    AddDifferences(s.shown, s.held, image_.rect(), areas);
   } else {
     areas.AddEverything();
   }
@@ -219,13 +219,30 @@ void QtSurface::Redraw(const Damage& areas) {
   Savings& s = *savings_;
   const QRgb background = background_.rgb();
   for (const QRect& area : areas.Rects()) FillBox(s.scratch, area, background);
-  // Whole, clipped to their reach as always, so that they draw alike within the areas; what
-  // they draw beyond is not copied.
-  for (const DeviceShape& call : s.held) {
-    if (areas.Reaches(call.reach)) DrawClipped(s.scratch, call);
-  }
+  for (const DeviceShape& call : s.held) RedrawWithin(call, areas);
   EndPainting();
   for (const QRect& area : areas.Rects()) s.changed.Add(CopyDifferences(s.scratch, image_, area));
+}
+
+void QtSurface::RedrawWithin(const DeviceShape& call, const Damage& areas) {
+  QImage& scratch = savings_->scratch;
+  // Pixels written one by one: those within the areas are all that count.
+  if (const KeptOutlines::Outline* outline = savings_->outlines.Find(call)) {
+    for (const QRect& area : areas.Rects())
+      FillRowsWithin(scratch, outline->rows, call.colour, area);
+    return;
+  }
+  const DirectPixels direct = DirectlyWritten(image_.rect(), call);
+  if (direct.count != 0) {
+    const QRgb pixel = ToQColor(call.colour).rgb();
+    for (const QRect& r : direct.Rects()) {
+      for (const QRect& area : areas.Rects()) FillBox(scratch, r & area, pixel);
+    }
+    return;
+  }
+  // Whole, clipped to its reach as always, so that Qt draws it alike within the areas; what it
+  // draws beyond them is not copied.
+  if (areas.Reaches(call.reach)) DrawClipped(scratch, call);
 }
 
 const QImage& QtSurface::Image() {

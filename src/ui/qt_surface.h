@@ -72,6 +72,8 @@ class QtSurface final : public Surface {
   void Settle();
   // Draws the held calls that reach `areas` again there, and copies what differs to the image.
   void Redraw(const Damage& areas);
+  // Draws again the pixels of the call within the areas, on the scratch image.
+  void RedrawWithin(const DeviceShape& call, const Damage& areas);
   // The logical pixels of the host that cover a rectangle of device pixels.
   QRect ToLogical(const QRect& device) const;
 

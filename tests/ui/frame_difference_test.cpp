@@ -61,8 +61,11 @@ TEST(Damage, MergesNeighboursButKeepsDistantRectanglesApart) {
 
 TEST(FrameDifference, TheReachesOfTheCallsNotCommonToBothFrames) {
   // Far enough apart not to be merged.
-  const DeviceShape a = Box(0, 0), b = Box(300, 0), c = Box(600, 0), d = Box(900, 0);
-  const DeviceShape moved = Box(600, 300);
+  const DeviceShape a = Box(0, 0), b = Box(300, 0), c = Box(600, 0, 100), d = Box(900, 0);
+  const DeviceShape moved = Box(600, 300, 100);
+  const DeviceShape nudged = Box(601, 1, 100);
+  DeviceShape recoloured = nudged;
+  recoloured.colour = kRed;
   struct Row {
     const char* what;
     std::vector<DeviceShape> before, now;
@@ -71,6 +74,15 @@ TEST(FrameDifference, TheReachesOfTheCallsNotCommonToBothFrames) {
   const std::vector<Row> rows{
       {"the same calls", {a, b, c, d}, {a, b, c, d}, {}},
       {"one moved", {a, b, c, d}, {a, b, moved, d}, {c.reach, moved.reach}},
+      // In the same place in the order and of the same colour, a filled box changes only the
+      // pixels that one of the two covers.
+      {"one nudged",
+       {a, b, c, d},
+       {a, b, nudged, d},
+       {QRect(600, 0, 100, 1), QRect(600, 1, 1, 99), QRect(601, 100, 100, 1),
+        QRect(700, 1, 1, 99)}},
+      // In another colour, both; they overlap so much that one rectangle holds them.
+      {"one nudged and recoloured", {a, b, c, d}, {a, b, recoloured, d}, {QRect(600, 0, 101, 101)}},
       {"one added", {a, b, d}, {a, b, c, d}, {c.reach}},
       {"one left out", {a, b, c, d}, {a, c, d}, {b.reach}},
       {"the last ones left out", {a, b, c, d}, {a, b}, {c.reach, d.reach}},
@@ -82,7 +94,7 @@ TEST(FrameDifference, TheReachesOfTheCallsNotCommonToBothFrames) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Damage damage(kImage);
-    AddDifferences(row.before, row.now, damage);
+    AddDifferences(row.before, row.now, kImage, damage);
     QRegion expected;
     for (const QRect& r : row.differing) expected += r;
     EXPECT_EQ(Covered(damage), expected);
