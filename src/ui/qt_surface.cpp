@@ -10,6 +10,7 @@
 #include "model/rounding.h"
 #include "ui/direct_fills.h"
 #include "ui/kept_outlines.h"
+#include "ui/markers.h"
 
 namespace caldovan {
 namespace {
@@ -207,6 +208,7 @@ SurfaceView::SurfaceView(std::string_view name, QWidget* parent, const QRect& ge
 void SurfaceView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   surface_.Paint(painter, event->region());
+  if (markers_ != nullptr) markers_->Paint(painter, event->region());
 }
 
 }  // namespace caldovan
