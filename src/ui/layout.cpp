@@ -160,6 +160,7 @@ QFont ControlFont(Font font) {
 }  // namespace
 
 Layout::Layout(QWidget& window, Repaint repaint) {
+  ShowMarkersToAssistiveTools();
   window.setFont(ControlFont(Font::Window));
   window.setAccessibleName(FromView(kFrmAccessibleName));
   QHash<QString, QButtonGroup*> groups;  // one exclusive group per container of toggles

@@ -159,13 +159,15 @@ void PaintedMarker::Paint(QPainter& painter, const QRegion& region) const {
   painter.drawEllipse(QRectF((box.width() - side) / 2.0, (box.height() - side) / 2.0, side, side));
 }
 
-Markers::Markers(QWidget& picture) : QObject(&picture), picture_(picture) {
+void ShowMarkersToAssistiveTools() {
   static const bool installed = [] {
     QAccessible::installFactory(&MakeFace);
     return true;
   }();
   (void)installed;
 }
+
+Markers::Markers(QWidget& picture) : QObject(&picture), picture_(picture) {}
 
 Markers::~Markers() {
   for (QAccessible::Id id : faces_)

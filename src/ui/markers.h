@@ -99,6 +99,8 @@ class PaintedMarker final : public Marker {
 // as the box's last children, after its controls.
 class Markers final : public QObject {
  public:
+  // Assistive tools see the markers only of boxes that they first ask about after
+  // ShowMarkersToAssistiveTools.
   explicit Markers(QWidget& picture);
   ~Markers() override;
 
@@ -120,5 +122,9 @@ class Markers final : public QObject {
   std::vector<std::unique_ptr<PaintedMarker>> stack_;  // the top one first
   mutable std::vector<QAccessible::Id> faces_;         // by place in the stack; 0 until made
 };
+
+// Before the first picture box is made: Qt makes a widget's accessible interface, once for good,
+// as soon as the widget changes in a way that assistive tools are told about (such as hiding).
+void ShowMarkersToAssistiveTools();
 
 }  // namespace caldovan
