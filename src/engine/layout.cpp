@@ -122,6 +122,19 @@ constexpr bool ContainersComeFirst() {
   return true;
 }
 
+// A front end may paint the shapes as part of their picture box: they stand in a picture box,
+// under every other control in it.
+constexpr bool ShapesLieUnderTheirPicturesControls() {
+  for (const ControlSpec& c : kLayout) {
+    if (!IsShape(c.kind)) continue;
+    const ControlSpec* holder = Find(c.container, -1);
+    if (holder == nullptr || holder->kind != DrawingArea) return false;
+    for (const ControlSpec* below = &c + 1; below != std::end(kLayout); ++below)
+      if (below->container == c.container && !IsShape(below->kind)) return false;
+  }
+  return true;
+}
+
 constexpr bool NamesAreUnique() {
   for (const ControlSpec& c : kLayout)
     if (Find(c.name, c.index) != &c) return false;
@@ -132,6 +145,8 @@ static_assert(EveryCtlIsListed(), "a control of Ctl is missing from the layout")
 static_assert(EveryOptionGroupIsComplete(), "an option group lacks a button or its handler");
 static_assert(ContainersComeFirst(), "a container is unknown or listed after its controls");
 static_assert(NamesAreUnique(), "two rows of the layout share a name");
+static_assert(ShapesLieUnderTheirPicturesControls(),
+              "a shape is not in a picture box, or lies above a control of its picture box");
 
 // A control's left and top edges in the window's client area: its own plus its containers'.
 constexpr std::pair<int32_t, int32_t> PlaceInWindow(const ControlSpec& c) {

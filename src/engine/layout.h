@@ -34,6 +34,10 @@ enum class Kind : uint8_t {
   Image,          // caption: the resource of its picture, shown at its own size
 };
 
+constexpr bool IsShape(Kind kind) {
+  return kind == Kind::CircleShape || kind == Kind::RectShape;
+}
+
 // Fonts by role; all of them bold.
 enum class Font : uint8_t {
   Window,   // the window's own: controls without a font of their own inherit it

@@ -39,30 +39,6 @@ QString AccessibleName(const ControlSpec& c) {
   return FromView(c.accessibleName.empty() ? c.caption : c.accessibleName);
 }
 
-// A cursor or marker: a figure filled in one colour, no border, over its container's image.
-class ShapeWidget final : public QWidget {
- public:
-  ShapeWidget(QWidget* parent, bool round, Colour fill)
-      : QWidget(parent), round_(round), fill_(ToQColor(fill)) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    if (!round_) {
-      painter.fillRect(rect(), fill_);
-      return;
-    }
-    int side = std::min(width(), height());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawEllipse(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side));
-  }
-
- private:
-  bool round_;
-  QColor fill_;
-};
-
 void ApplyColours(QWidget& w, const ControlSpec& c) {
   const QPalette system = QApplication::palette();
   QPalette palette = w.palette();
@@ -147,7 +123,7 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       return CreateLabel(c, caption, parent);
     case CircleShape:
     case RectShape:
-      return new ShapeWidget(parent, c.kind == CircleShape, c.fore);
+      return new MarkerWidget(parent, c.kind == CircleShape, ToQColor(c.fore));
     case Image: {
       auto* image = new QLabel(parent);
       image->setAlignment(Qt::AlignCenter);
@@ -184,14 +160,21 @@ QFont ControlFont(Font font) {
 }  // namespace
 
 Layout::Layout(QWidget& window, Repaint repaint) {
+  ShowMarkersToAssistiveTools();
   window.setFont(ControlFont(Font::Window));
   window.setAccessibleName(FromView(kFrmAccessibleName));
   QHash<QString, QButtonGroup*> groups;  // one exclusive group per container of toggles
+  QHash<QWidget*, Markers*> painted;     // by picture box
   for (const ControlSpec& c : LayoutTable()) {
     const QString name = ControlName(c.name, c.index);
     QWidget* parent = c.container.empty() ? &window : widgets_.value(FromView(c.container));
     QRect geometry(TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
                    TwipsToPixels(c.height));
+    if (IsShape(c.kind) && repaint == Repaint::ChangedPixels) {
+      Markers*& markers = painted[parent];
+      markers = AddPaintedMarker(c, *parent, geometry, markers);
+      continue;
+    }
     QWidget* w = CreateWidget(c, parent, geometry, repaint);
     w->setObjectName(name);
     w->setAccessibleName(AccessibleName(c));
@@ -206,9 +189,11 @@ Layout::Layout(QWidget& window, Repaint repaint) {
     // Explicitly, so that a hidden control stays hidden when the window is shown.
     w->setVisible(c.shown);
     widgets_.insert(name, w);
+    if (auto* marker = dynamic_cast<MarkerWidget*>(w)) markers_.insert(name, marker);
   }
-  for (const ControlSpec& c : std::views::reverse(LayoutTable()))
-    widgets_.value(ControlName(c.name, c.index))->raise();
+  for (const ControlSpec& c : std::views::reverse(LayoutTable())) {
+    if (QWidget* w = widgets_.value(ControlName(c.name, c.index))) w->raise();
+  }
   // Tab follows reading order, not the order the controls were made in.
   QWidget* previous = nullptr;
   for (const ControlSpec* c : FocusOrder()) {
@@ -216,6 +201,20 @@ Layout::Layout(QWidget& window, Repaint repaint) {
     if (previous != nullptr) QWidget::setTabOrder(previous, w);
     previous = w;
   }
+}
+
+Markers* Layout::AddPaintedMarker(const ControlSpec& c, QWidget& picture, const QRect& geometry,
+                                  Markers* markers) {
+  const QString name = ControlName(c.name, c.index);
+  if (markers == nullptr) {
+    auto* view = qobject_cast<SurfaceView*>(&picture);
+    if (view == nullptr) qFatal("The shape %s is not in a picture box", name.toUtf8().constData());
+    markers = new Markers(*view);
+    view->SetMarkers(markers);
+  }
+  markers_.insert(name, &markers->Add(AccessibleName(c), c.kind == CircleShape, ToQColor(c.fore),
+                                      geometry, c.shown));
+  return markers;
 }
 
 void Layout::Missing(std::string_view name, int index, const char* type, const QWidget* found) {

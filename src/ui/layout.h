@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/layout.h"
+#include "ui/markers.h"
 #include "ui/qt_surface.h"
 
 namespace caldovan {
@@ -18,7 +19,8 @@ QSize ClientSize();
 // The object name of a control: "BtGo", or "LabM(2)" within an indexed group.
 QString ControlName(std::string_view name, int index = -1);
 
-// The controls of the window, built from the table as children of `window`.
+// The controls of the window, built from the table as children of `window`. The cursor shapes
+// are markers that their picture box paints, or with Repaint::Whole, the plain way, child widgets.
 class Layout {
  public:
   explicit Layout(QWidget& window, Repaint repaint = Repaint::ChangedPixels);
@@ -32,12 +34,20 @@ class Layout {
     if (typed == nullptr) Missing(name, index, T::staticMetaObject.className(), w);
     return *typed;
   }
+  // A shape of the table, or nullptr for any other name.
+  Marker* FindMarker(std::string_view name, int index = -1) const {
+    return markers_.value(ControlName(name, index));
+  }
 
  private:
+  // Adds the shape to the markers its picture box paints, which it makes if there are none yet.
+  Markers* AddPaintedMarker(const ControlSpec& c, QWidget& picture, const QRect& geometry,
+                            Markers* markers);
   [[noreturn]] static void Missing(std::string_view name, int index, const char* type,
                                    const QWidget* found);
 
-  QHash<QString, QWidget*> widgets_;
+  QHash<QString, QWidget*> widgets_;  // every control but the shapes
+  QHash<QString, Marker*> markers_;
 };
 
 }  // namespace caldovan

@@ -74,8 +74,12 @@ MainWindow::MainWindow(Repaint repaint)
   engine_.separator = DecimalSeparator(QLocale::system().decimalPoint().toStdString());
   engine_.MaxRunDepth = RunDepthForStack(StackLimit(), kStackPerNestedRun);
 
-  for (size_t i = 0; i < kCtlCount; ++i)
-    controls_[i] = &layout_.Get(kCtlRefs[i].name, kCtlRefs[i].index);
+  for (size_t i = 0; i < kCtlCount; ++i) {
+    const ControlRef& ref = kCtlRefs[i];
+    markers_[i] = layout_.FindMarker(ref.name, ref.index);
+    controls_[i] =
+        markers_[i] != nullptr ? &markers_[i]->Picture() : &layout_.Get(ref.name, ref.index);
+  }
   for (size_t g = 0; g < kOptionGroupCount; ++g) {
     for (int i = 0; i < kOptionCount; ++i)
       options_[g][static_cast<size_t>(i)] = &layout_.Get<QAbstractButton>(kOptionGroupNames[g], i);
@@ -101,6 +105,8 @@ void MainWindow::FlushSurfaces() {
   frm_.Flush();
   pct_.Flush();
   pcc_.Flush();
+  for (Marker* marker : markers_)
+    if (marker != nullptr) marker->Flush();
 }
 
 void MainWindow::ProcessEvents() {
@@ -125,6 +131,10 @@ void MainWindow::SetCaption(Ctl control, std::string_view text) {
 }
 
 void MainWindow::SetForeColour(Ctl control, Colour colour) {
+  if (Marker* marker = MarkerOf(control)) {
+    marker->SetFill(ToQColor(colour));
+    return;
+  }
   QWidget& w = Widget(control);
   QPalette::ColorRole role = QPalette::WindowText;
   if (qobject_cast<QAbstractButton*>(&w) != nullptr) role = QPalette::ButtonText;
@@ -137,11 +147,16 @@ void MainWindow::SetForeColour(Ctl control, Colour colour) {
 }
 
 void MainWindow::SetVisible(Ctl control, bool visible) {
+  if (Marker* marker = MarkerOf(control)) {
+    marker->SetVisible(visible);
+    return;
+  }
   Widget(control).setVisible(visible);
 }
 
 // The control's own setting, whether or not the window is on screen yet.
 bool MainWindow::IsVisible(Ctl control) const {
+  if (const Marker* marker = MarkerOf(control)) return !marker->IsHidden();
   return !Widget(control).isHidden();
 }
 
@@ -157,20 +172,37 @@ int32_t ShapePixels(float twips) {
 }  // namespace
 
 void MainWindow::SetLeft(Ctl control, float left) {
+  if (Marker* marker = MarkerOf(control)) {
+    QRect box = marker->Geometry();
+    box.moveLeft(ShapePixels(left));
+    marker->SetGeometry(box);
+    return;
+  }
   QWidget& w = Widget(control);
   QPoint to(ShapePixels(left), w.y());
   if (to != w.pos()) w.move(to);
 }
 
 void MainWindow::SetTop(Ctl control, float top) {
+  if (Marker* marker = MarkerOf(control)) {
+    QRect box = marker->Geometry();
+    box.moveTop(ShapePixels(top));
+    marker->SetGeometry(box);
+    return;
+  }
   QWidget& w = Widget(control);
   QPoint to(w.x(), ShapePixels(top));
   if (to != w.pos()) w.move(to);
 }
 
 void MainWindow::SetBounds(Ctl control, int32_t left, int32_t top, int32_t width, int32_t height) {
-  Widget(control).setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                              TwipsToPixels(height));
+  const QRect box(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                  TwipsToPixels(height));
+  if (Marker* marker = MarkerOf(control)) {
+    marker->SetGeometry(box);
+    return;
+  }
+  Widget(control).setGeometry(box);
 }
 
 void MainWindow::MarkOption(OptionGroup group, int index) {

@@ -24,6 +24,7 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   QtSurface& PctSurface() { return pct_; }
   QtSurface& PccSurface() { return pcc_; }
   TextAnnouncer& Announcer() { return announcer_; }
+  const Layout& Built() const { return layout_; }
 
   void SetCaption(Ctl control, std::string_view text) override;
   void SetForeColour(Ctl control, Colour colour) override;
@@ -49,13 +50,16 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   // Runs a handler, then shows what it drew: drawing outside a run's wait is flushed here.
   void Run(auto handler);
   QWidget& Widget(Ctl control) const { return *controls_[static_cast<size_t>(control)]; }
+  Marker* MarkerOf(Ctl control) const { return markers_[static_cast<size_t>(control)]; }
 
   Layout layout_;  // first: the surfaces and the engine below live in its widgets
   QtSurface frm_;
   QtSurface& pct_;
   QtSurface& pcc_;
   Engine engine_;
+  // A shape's widget is its picture box, which takes a caption as a shape does: not at all.
   std::array<QWidget*, kCtlCount> controls_{};
+  std::array<Marker*, kCtlCount> markers_{};  // the shapes'
   std::array<std::array<QAbstractButton*, kOptionCount>, kOptionGroupCount> options_{};
   QTimer tim_;
   TextAnnouncer announcer_;

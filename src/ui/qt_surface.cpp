@@ -11,6 +11,7 @@
 #include "ui/direct_fills.h"
 #include "ui/frame_difference.h"
 #include "ui/kept_outlines.h"
+#include "ui/markers.h"
 
 namespace caldovan {
 namespace {
@@ -303,6 +304,7 @@ SurfaceView::SurfaceView(std::string_view name, QWidget* parent, const QRect& ge
 void SurfaceView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   surface_.Paint(painter, event->region());
+  if (markers_ != nullptr) markers_->Paint(painter, event->region());
 }
 
 }  // namespace caldovan

@@ -20,6 +20,8 @@
 
 namespace caldovan {
 
+class Markers;
+
 // How a surface gets its changes onto the screen.
 enum class Repaint : uint8_t {
   // Every clear erases the whole image, and every flush after a change repaints the whole widget.
@@ -113,12 +115,15 @@ class SurfaceView final : public QWidget {
               QPalette::ColorRole background, Repaint repaint);
 
   QtSurface& Surface() { return surface_; }
+  // Painted over the image, under the child controls.
+  void SetMarkers(const Markers* markers) { markers_ = markers; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QtSurface surface_;
+  const Markers* markers_ = nullptr;
 };
 
 }  // namespace caldovan

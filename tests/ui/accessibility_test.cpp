@@ -57,6 +57,18 @@ TEST(Accessibility, EveryControlHasADescribingName) {
         << name.toStdString() << ": \"" << w->accessibleName().toStdString() << "\"";
     named.insert(name);
   }
+  // The shapes, which their picture boxes paint, are the boxes' last accessible children.
+  for (const ControlSpec& c : LayoutTable()) {
+    if (!IsShape(c.kind)) continue;
+    QAccessibleInterface* box =
+        QAccessible::queryAccessibleInterface(window.findChild<QWidget*>(ControlName(c.container)));
+    for (int i = 0; i < box->childCount(); ++i) {
+      const QString name = box->child(i)->text(QAccessible::Name);
+      if (box->child(i)->object() != nullptr || name.toStdString() != c.accessibleName) continue;
+      EXPECT_TRUE(IsDescribingName(name)) << c.name;
+      named.insert(ControlName(c.name, c.index));
+    }
+  }
   EXPECT_EQ(named, controls);
   EXPECT_EQ(window.accessibleName().toStdString(), "Schema del motore");
 }
@@ -84,6 +96,47 @@ TEST(Accessibility, PicturesDrawingsAndUncaptionedLabelsAreNamed) {
   }
   // A caption that names its control is its name.
   EXPECT_EQ(window.findChild<QWidget*>("BtClear")->accessibleName().toStdString(), "Clear");
+}
+
+// Decorative, but reachable: each cursor is a picture in its box, where the box shows it.
+TEST(Accessibility, TheCursorsArePicturesInTheirBoxes) {
+  struct Case {
+    const char* picture;
+    const char* name;
+    const char* control;
+  };
+  const Case cases[] = {
+      {"Pct", "Cursore sull'asse delle pressioni", "Spy"},
+      {"Pct", "Cursore sull'asse dei volumi", "Spx"},
+      {"Pct", "Cursore del punto di stato", "Sp0"},
+      {"PcC", "Indice della coppia", "Sp1"},
+  };
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* picture = window.findChild<QWidget*>(c.picture);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(picture);
+    QAccessibleInterface* cursor = nullptr;
+    for (int i = 0; i < box->childCount(); ++i) {
+      if (box->child(i)->text(QAccessible::Name) == QString::fromUtf8(c.name))
+        cursor = box->child(i);
+    }
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->role(), QAccessible::Graphic);
+    EXPECT_EQ(cursor->parent(), box);
+    EXPECT_EQ(box->child(box->indexOfChild(cursor)), cursor);
+    const Marker& marker = *window.Built().FindMarker(c.control);
+    EXPECT_EQ(cursor->rect(),
+              QRect(picture->mapToGlobal(marker.Geometry().topLeft()), marker.Geometry().size()));
+    // PcC, the gauge, is not shown.
+    EXPECT_EQ(cursor->state().invisible, !picture->isVisible());
+  }
+  // The box's controls come first, as Qt lists them.
+  QAccessibleInterface* pct =
+      QAccessible::queryAccessibleInterface(window.findChild<QWidget*>("Pct"));
+  EXPECT_EQ(pct->child(0)->object()->parent(), window.findChild<QWidget*>("Pct"));
 }
 
 // The picture buttons and the one English caption say in Italian what they do; nothing else has

@@ -62,6 +62,21 @@ QString CaptionOf(const QWidget& w) {
 
 class WindowLayout : public testing::Test {
  protected:
+  // Where a control stands: a widget's, or a marker's that its picture box paints.
+  struct Placed {
+    QString container;  // empty: the window
+    QRect geometry;
+    bool hidden;
+  };
+  Placed PlaceOf(std::string_view name, int index = -1) {
+    if (const Marker* marker = window.Built().FindMarker(name, index))
+      return {marker->Picture().objectName(), marker->Geometry(), marker->IsHidden()};
+    auto* w = window.findChild<QWidget*>(ControlName(name, index));
+    if (w == nullptr) return {QStringLiteral("nowhere"), {}, true};
+    QWidget* parent = w->parentWidget();
+    return {parent == &window ? QString() : parent->objectName(), w->geometry(), w->isHidden()};
+  }
+
   MainWindow window;
 };
 
@@ -82,29 +97,44 @@ TEST_F(WindowLayout, WindowHasTitleFixedSizeAndNoTitleBarButtons) {
 TEST_F(WindowLayout, TheseControlsStandInTheirPixels) {
   for (const Expected& e : kExpected) {
     SCOPED_TRACE(e.name);
+    const Placed placed = PlaceOf(e.name);
+    EXPECT_EQ(placed.container, QString::fromUtf8(e.container));
+    EXPECT_EQ(placed.geometry, QRect(e.x, e.y, e.width, e.height));
+    EXPECT_EQ(placed.hidden, !e.shown);
+    // A shape has neither caption nor font.
     auto* w = window.findChild<QWidget*>(QString::fromUtf8(e.name));
-    ASSERT_NE(w, nullptr);
-    QString container = w->parentWidget() == &window ? QString() : w->parentWidget()->objectName();
-    EXPECT_EQ(container, QString::fromUtf8(e.container));
-    EXPECT_EQ(w->geometry(), QRect(e.x, e.y, e.width, e.height));
+    if (w == nullptr) continue;
     EXPECT_EQ(CaptionOf(*w), QString::fromUtf8(e.caption));
-    EXPECT_EQ(w->isHidden(), !e.shown);
     EXPECT_EQ(w->font().pixelSize(), e.fontPixels);
   }
+}
+
+// Painted by their picture box over its image: no widgets of their own.
+TEST_F(WindowLayout, TheShapesAreMarkersOfTheirPictureBoxes) {
+  for (const ControlSpec& c : LayoutTable()) {
+    if (!IsShape(c.kind)) continue;
+    SCOPED_TRACE(c.name);
+    const Marker* marker = window.Built().FindMarker(c.name, c.index);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(qobject_cast<const SurfaceView*>(&marker->Picture()), nullptr);
+    EXPECT_EQ(window.findChild<QWidget*>(ControlName(c.name, c.index)), nullptr);
+  }
+  EXPECT_EQ(window.Built().FindMarker("Pct"), nullptr);
 }
 
 TEST_F(WindowLayout, EveryControlIsBuiltAsTheTableSays) {
   for (const ControlSpec& c : LayoutTable()) {
     const QString name = ControlName(c.name, c.index);
     SCOPED_TRACE(name.toStdString());
+    const Placed placed = PlaceOf(c.name, c.index);
+    EXPECT_EQ(placed.container.toStdString(), c.container);
+    EXPECT_EQ(placed.geometry, QRect(TwipsToPixels(c.left), TwipsToPixels(c.top),
+                                     TwipsToPixels(c.width), TwipsToPixels(c.height)));
+    EXPECT_EQ(placed.hidden, !c.shown);
+    if (IsShape(c.kind)) continue;
     auto* w = window.findChild<QWidget*>(name);
     ASSERT_NE(w, nullptr);
-    QString container = w->parentWidget() == &window ? QString() : w->parentWidget()->objectName();
-    EXPECT_EQ(container.toStdString(), c.container);
-    EXPECT_EQ(w->geometry(), QRect(TwipsToPixels(c.left), TwipsToPixels(c.top),
-                                   TwipsToPixels(c.width), TwipsToPixels(c.height)));
     EXPECT_EQ(CaptionOf(*w), ShownCaption(c));
-    EXPECT_EQ(w->isHidden(), !c.shown);
     EXPECT_EQ(w->font().pixelSize(), FontPixels(c.font));
     EXPECT_TRUE(w->font().bold());
   }
@@ -186,6 +216,7 @@ QRect TextRoom(const QWidget& w) {
 
 TEST_F(WindowLayout, EveryVisibleCaptionFits) {
   for (const ControlSpec& c : LayoutTable()) {
+    if (IsShape(c.kind)) continue;
     const QString name = ControlName(c.name, c.index);
     auto* w = window.findChild<QWidget*>(name);
     ASSERT_NE(w, nullptr) << name.toStdString();

@@ -1,10 +1,10 @@
 // The window shows, pixel for pixel, what a plain window shows: one whose surfaces erase their
-// whole image at every clear and repaint their whole widget after every change. Two windows run
-// the same frames and the same clicks, each with an engine of its own over its surfaces and
-// controls, and their screens are compared after every frame.
+// whole image at every clear and repaint their whole widget after every change, and whose cursor
+// shapes are child widgets that Qt moves. Two windows run the same frames and the same clicks,
+// each with an engine of its own over its surfaces and controls, and their screens are compared
+// after every frame.
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QTest>
 #include <functional>
@@ -15,12 +15,15 @@
 
 #include "engine/commands.h"
 #include "engine/operating_point.h"
+#include "screens.h"
 #include "ui/main_window.h"
 
 namespace caldovan {
 namespace {
 
 using Handler = std::function<void(Engine&)>;
+using testing::Difference;
+using testing::Screen;
 
 // A click handled inside a continuous run, in the wait numbered `frame` (waits of the frames that
 // clicks run included).
@@ -30,36 +33,10 @@ struct Click {
   Handler handler;
 };
 
-// The window as its backing store holds it: what the repaints so far have left on the screen.
-const QImage& Screen(MainWindow& window) {
-  QPaintDevice* device = window.backingStore()->paintDevice();
-  return *static_cast<const QImage*>(device);
-}
-
 size_t Digest(const QImage& image) {
   const auto* bytes = reinterpret_cast<const char*>(image.constBits());
   return std::hash<std::string_view>{}(
       std::string_view(bytes, static_cast<size_t>(image.sizeInBytes())));
-}
-
-// Empty when equal; otherwise where and how many pixels differ.
-std::string Difference(const QImage& shown, const QImage& expected) {
-  if (shown.size() != expected.size()) return "sizes differ";
-  const QImage a = shown.convertToFormat(QImage::Format_RGB32);
-  const QImage b = expected.convertToFormat(QImage::Format_RGB32);
-  int count = 0;
-  QPoint first;
-  for (int y = 0; y < a.height(); ++y) {
-    const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-    const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x) {
-      if (rowA[x] == rowB[x]) continue;
-      if (count++ == 0) first = {x, y};
-    }
-  }
-  if (count == 0) return "";
-  return std::to_string(count) + " pixels differ, the first at device pixel (" +
-         std::to_string(first.x()) + ", " + std::to_string(first.y()) + ")";
 }
 
 // One window with an engine of its own over its surfaces and controls. Every wait shows what
