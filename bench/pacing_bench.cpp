@@ -1,8 +1,12 @@
 // The real window turning after Go, paced by its own 10 ms timer: seconds per revolution, counted
 // exactly from the crank angle and Revs, and the process's processor time while turning and after
 // Stop, as a percentage of one core; beside it, in the same run, the same window with plain
-// surfaces and a bare window that only takes the same timer's ticks.
+// surfaces and a bare window that only takes the same timer's ticks. When the X server's process
+// is known ($CALDOVAN_XSERVER_PID, as tests/xserver.py run sets it), its processor time over the
+// same spans too.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -10,10 +14,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "model/engine_state.h"
 #include "model/rounding.h"
 #include "qt_run.h"
+#ifdef CALDOVAN_COUNT_ALLOCATIONS
+#include "alloc_count.h"
+#endif
 #include "ui/main_window.h"
 
 namespace caldovan::bench {
@@ -28,7 +39,9 @@ constexpr std::chrono::milliseconds kStopped{4000};
 
 struct Sample {
   Clock::time_point wall;
-  double cpu = 0;  // seconds, user and system
+  double cpu = 0;      // seconds, user and system
+  double xserver = 0;  // the same, of the X server, when known
+  long allocations = 0;
   double revs = 0;
   double a = 0;
 };
@@ -40,8 +53,57 @@ double ProcessorSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The X server's process, from the environment; none offscreen, or when it is not a number.
+std::optional<pid_t> XServerPid() {
+  const char* text = std::getenv("CALDOVAN_XSERVER_PID");
+  if (text == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || pid <= 0) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+const std::optional<pid_t> xserverPid = XServerPid();
+
+// User and system time of another process, from /proc/PID/stat; 0 when it cannot be read. Reads
+// without allocating, so as not to count among the allocations it samples beside.
+double ProcessorSeconds(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char stat[1024];
+  const ssize_t n = read(fd, stat, sizeof stat - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  stat[n] = '\0';
+  // The command's name, in parentheses, may hold spaces: the fields are counted after it.
+  const char* field = std::strrchr(stat, ')');
+  if (field == nullptr) return 0;
+  // State is the first field after the name; utime and stime the 12th and 13th.
+  for (int i = 0; i < 12 && field != nullptr; ++i) field = std::strchr(field + 1, ' ');
+  if (field == nullptr) return 0;
+  char* end = nullptr;
+  const unsigned long long user = std::strtoull(field, &end, 10);
+  const unsigned long long system = std::strtoull(end, nullptr, 10);
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long AllocationsSoFar() {
+#ifdef CALDOVAN_COUNT_ALLOCATIONS
+  return Allocations();
+#else
+  return 0;
+#endif
+}
+
 Sample Take(const EngineState& s) {
-  return {Clock::now(), ProcessorSeconds(), static_cast<double>(s.Revs), s.a};
+  return {Clock::now(),
+          ProcessorSeconds(),
+          xserverPid ? ProcessorSeconds(*xserverPid) : 0,
+          AllocationsSoFar(),
+          static_cast<double>(s.Revs),
+          s.a};
 }
 
 // Frames between two samples taken between frames of a forward run: every revolution is one wrap
@@ -53,6 +115,10 @@ double FramesBetween(const Sample& from, const Sample& to, const EngineState& s)
 
 double CorePercent(const Sample& from, const Sample& to) {
   return 100 * (to.cpu - from.cpu) / Seconds(to.wall - from.wall).count();
+}
+
+double XServerPercent(const Sample& from, const Sample& to) {
+  return 100 * (to.xserver - from.xserver) / Seconds(to.wall - from.wall).count();
 }
 
 void Wait(std::chrono::milliseconds time) {
@@ -67,6 +133,9 @@ struct Figures {
   double revolutionError = 0;  // percent of the nominal revolution, 2 StepDiv ticks
   double turning = 0;          // percent of a core
   double stopped = 0;
+  double xserverTurning = 0;  // the X server, over the same spans
+  double xserverStopped = 0;
+  double allocationsPerFrame = 0;
 };
 
 // Go, a run of `kTurning`, Stop, and `kStopped` standing still.
@@ -102,24 +171,40 @@ Figures MeasureWindow(Repaint repaint) {
   figures.revolutionError = 100 * (figures.perRevolution / nominal - 1);
   figures.turning = CorePercent(begin, end);
   figures.stopped = CorePercent(idleBegin, idleEnd);
+  figures.xserverTurning = XServerPercent(begin, end);
+  figures.xserverStopped = XServerPercent(idleBegin, idleEnd);
+  figures.allocationsPerFrame =
+      static_cast<double>(end.allocations - begin.allocations) / figures.frames;
   return figures;
 }
 
+struct BareFigures {
+  double cpu = 0;  // percent of a core
+  double xserver = 0;
+  double allocationsPerTick = 0;
+};
+
 // The floor: a window of the same size that does nothing but take the same timer's ticks.
-double MeasureBareTimer() {
+BareFigures MeasureBareTimer() {
   QWidget window;
   window.setFixedSize(ClientSize());
   window.show();
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
   tick.setInterval(kTickInterval);
-  QObject::connect(&tick, &QTimer::timeout, &window, [] {});
+  long ticks = 0;
+  QObject::connect(&tick, &QTimer::timeout, &window, [&ticks] { ++ticks; });
   tick.start();
   Wait(kSettle);
   EngineState none;
-  Sample begin = Take(none);
+  const Sample begin = Take(none);
+  const long ticksBefore = ticks;
   Wait(kStopped);
-  return CorePercent(begin, Take(none));
+  const Sample end = Take(none);
+  const long ticksDuring = ticks - ticksBefore;
+  return {
+      CorePercent(begin, end), XServerPercent(begin, end),
+      static_cast<double>(end.allocations - begin.allocations) / static_cast<double>(ticksDuring)};
 }
 
 // Each iteration measures the program, the same program with plain surfaces (whole clear, whole
@@ -128,17 +213,37 @@ void BM_Pacing(benchmark::State& state) {
   for (auto _ : state) {
     const Figures ours = MeasureWindow(Repaint::ChangedPixels);
     const Figures plain = MeasureWindow(Repaint::Whole);
-    const double bare = MeasureBareTimer();
-    state.counters["frames"] = ours.frames;
-    state.counters["s_per_rev"] = ours.perRevolution;
-    state.counters["rev_error_pct"] = ours.revolutionError;
-    state.counters["cpu_turning_pct"] = ours.turning;
-    state.counters["cpu_stopped_pct"] = ours.stopped;
-    state.counters["plain_turning_pct"] = plain.turning;
-    state.counters["plain_stopped_pct"] = plain.stopped;
-    state.counters["plain_s_per_rev"] = plain.perRevolution;
-    state.counters["bare_timer_pct"] = bare;
-    state.counters["stopped_per_bare"] = ours.stopped / bare;
+    const BareFigures bare = MeasureBareTimer();
+    auto& c = state.counters;
+    c["frames"] = ours.frames;
+    c["s_per_rev"] = ours.perRevolution;
+    c["rev_error_pct"] = ours.revolutionError;
+    c["cpu_turning_pct"] = ours.turning;
+    c["cpu_stopped_pct"] = ours.stopped;
+    c["plain_turning_pct"] = plain.turning;
+    c["plain_stopped_pct"] = plain.stopped;
+    c["plain_s_per_rev"] = plain.perRevolution;
+    c["bare_timer_pct"] = bare.cpu;
+    // Ratios in the same run: the machine's speed and load cancel out, mostly.
+    c["turning_per_bare"] = ours.turning / bare.cpu;
+    c["turning_per_plain"] = ours.turning / plain.turning;
+    c["stopped_per_bare"] = ours.stopped / bare.cpu;
+    if (xserverPid) {
+      c["xserver_turning_pct"] = ours.xserverTurning;
+      c["xserver_stopped_pct"] = ours.xserverStopped;
+      c["plain_xserver_turning_pct"] = plain.xserverTurning;
+      c["bare_xserver_pct"] = bare.xserver;
+      // The program and its X server together.
+      c["with_x_turning_per_bare"] =
+          (ours.turning + ours.xserverTurning) / (bare.cpu + bare.xserver);
+      c["with_x_turning_per_plain"] =
+          (ours.turning + ours.xserverTurning) / (plain.turning + plain.xserverTurning);
+    }
+#ifdef CALDOVAN_COUNT_ALLOCATIONS
+    c["allocs_per_frame"] = ours.allocationsPerFrame;
+    c["plain_allocs_per_frame"] = plain.allocationsPerFrame;
+    c["bare_allocs_per_tick"] = bare.allocationsPerTick;
+#endif
   }
 }
 

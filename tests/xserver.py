@@ -7,7 +7,9 @@ servers on the machine, never collide.
 
 As a program:
   xserver.py run [--screen WxHxD] -- COMMAND [ARGS...]
-      runs COMMAND with DISPLAY set to a fresh server, which ends with it; exits as COMMAND does
+      runs COMMAND with DISPLAY set to a fresh server, which ends with it, and
+      CALDOVAN_XSERVER_PID to the server's process id (for benchmarks that measure it too);
+      exits as COMMAND does
   xserver.py window [--timeout SECONDS] [--alive PID]
       waits on $DISPLAY for the program's window and prints its id; exits 1 when it does not
       come, or when process PID ends first
@@ -106,7 +108,8 @@ def main():
     if not argv:
         parser.error("run needs a command")
     with Server(args.screen) as server:
-        return subprocess.run(argv, env=server.env).returncode
+        env = dict(server.env, CALDOVAN_XSERVER_PID=str(server.process.pid))
+        return subprocess.run(argv, env=env).returncode
 
 
 if __name__ == "__main__":

@@ -1,11 +1,10 @@
 // Frames allocate nothing: every operator new of the process is counted, and the count must not
 // move between two passes of the event processing of a continuous run.
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
+#include "counting_new.h"
 #include "engine/commands.h"
 #include "engine/operating_point.h"
 #include "null_host.h"
@@ -14,71 +13,10 @@ namespace {
 
 std::atomic<long> allocations{0};
 
-void* Allocate(std::size_t n, std::size_t alignment = 0) {
-  ++allocations;
-  if (n == 0) n = 1;
-  void* p = nullptr;
-  if (alignment == 0) {
-    p = std::malloc(n);
-  } else {
-    n = (n + alignment - 1) / alignment * alignment;
-    p = std::aligned_alloc(alignment, n);
-  }
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
 }  // namespace
 
-void* operator new(std::size_t n) {
-  return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-  return Allocate(n);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-  return Allocate(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-  return Allocate(n, static_cast<std::size_t>(a));
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
+void CountAllocation(void*) {
+  ++allocations;
 }
 
 namespace caldovan {
