@@ -3,10 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 #include <cstring>
 
 namespace caldovan {
@@ -37,8 +37,11 @@ bool DrawsItemTextPlainly(const QStyle& style) {
   return std::strcmp(name, "QFusionStyle") == 0 || std::strcmp(name, "QWindowsStyle") == 0;
 }
 
-constexpr char16_t kFirstPrintable = 0x21;  // after the space
-constexpr char16_t kPastPrintable = 0x7f;
+// A position as Qt's text layout keeps it, in 1/64 pixel, cut toward zero as its fixed-point
+// conversion cuts: the glyphs land on the same device pixels only if this matches.
+qreal AsLayoutFixed(qreal v) {
+  return std::trunc(v * 64) / 64;
+}
 
 }  // namespace
 
@@ -87,7 +90,7 @@ void CaptionLabel::HandToQt() {
 }
 
 void CaptionLabel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) advancesKnown_ = false;
+  if (event->type() == QEvent::FontChange) glyphs_.reset();
   QLabel::changeEvent(event);
 }
 
@@ -98,27 +101,29 @@ bool CaptionLabel::PaintsCheaply(const QString& text) const {
          buddy() == nullptr && !text.isRightToLeft() && DrawsItemTextPlainly(*style());
 }
 
-qsizetype CaptionLabel::ShownLength(const QString& text, int width) {
-  // Only for printable ASCII without spaces: another character might take a fallback font with
-  // a taller line, which would move the whole line, and trailing spaces would change whether
-  // the line is clipped.
-  for (QChar c : text) {
-    if (c.unicode() < kFirstPrintable || c.unicode() >= kPastPrintable) return text.size();
+bool CaptionLabel::DrawGlyphs(QPainter& painter, const QString& text, const QRect& room) {
+  if (!glyphs_) {
+    glyphs_ = std::make_unique<LabelGlyphs>(font(), this);
+    run_.setRawFont(glyphs_->RawFont());
   }
-  if (!advancesKnown_) {
-    const QFontMetricsF metrics(font());
-    for (char16_t c = kFirstPrintable; c < kPastPrintable; ++c)
-      advances_[c - kFirstPrintable] = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
-    advancesKnown_ = true;
-  }
-  // An em of slack past the edge covers kerning and the ink of a glyph that starts beyond it.
-  const qreal beyond = width + QFontMetricsF(font()).height();
-  qreal x = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (x > beyond) return i;
-    x += advances_[text[i].unicode() - kFirstPrintable];
-  }
-  return text.size();
+  if (!glyphs_->Usable()) return false;
+  const qreal height = glyphs_->Ascent() + glyphs_->Descent();
+  // A glyph that starts an em beyond the edge leaves no ink inside the clip.
+  const qreal reach = room.width() + height;
+  qreal width = 0;
+  const qsizetype n =
+      glyphs_->Place(text, reach, glyphIndexes_.data(), glyphX_.data(), kGlyphRoom, width);
+  if (n < 0) return false;
+  const QRectF r(room);
+  qreal top = 0;
+  if (alignment() & Qt::AlignVCenter) top = (r.height() - height) / 2;
+  if (alignment() & Qt::AlignBottom) top = r.height() - height;
+  const qreal baseline = AsLayoutFixed(r.y() + top) + glyphs_->Ascent();
+  for (qsizetype i = 0; i < n; ++i) glyphPositions_[i] = QPointF(r.x() + glyphX_[i], baseline);
+  run_.setRawData(glyphIndexes_.data(), glyphPositions_.data(), static_cast<int>(n));
+  if (width > r.width() || height > r.height()) painter.setClipRect(r, Qt::IntersectClip);
+  painter.drawGlyphRun(QPointF(), run_);
+  return true;
 }
 
 void CaptionLabel::paintEvent(QPaintEvent* event) {
@@ -144,8 +149,8 @@ void CaptionLabel::paintEvent(QPaintEvent* event) {
     if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
   }
   painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-  painter.drawText(room, static_cast<int>(align) | Qt::TextForceLeftToRight,
-                   QString::fromRawData(shown.constData(), ShownLength(shown, room.width())));
+  if (DrawGlyphs(painter, shown, room)) return;
+  painter.drawText(room, static_cast<int>(align) | Qt::TextForceLeftToRight, shown);
 }
 
 }  // namespace caldovan

@@ -1,12 +1,16 @@
 // A label whose caption the engine may set every frame.
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
 #include <QString>
 #include <QStringDecoder>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "ui/label_glyphs.h"
 
 namespace caldovan {
 
@@ -41,9 +45,8 @@ class CaptionLabel final : public QLabel {
  private:
   void HandToQt();
   bool PaintsCheaply(const QString& text) const;
-  // How many leading characters of `text` can show in `width` pixels: only these need laying
-  // out, the rest lie beyond the clip.
-  qsizetype ShownLength(const QString& text, int width);
+  // Draws `text` in `room` from the glyph tables; false when they cannot place it.
+  bool DrawGlyphs(QPainter& painter, const QString& text, const QRect& room);
 
   std::string caption_;
   bool set_ = false;
@@ -53,9 +56,12 @@ class CaptionLabel final : public QLabel {
   size_t next_ = 0;
   QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
   LabelPaint paint_ = LabelPaint::Cheap;
-  // Advances of the printable ASCII characters in the label's font; empty until first needed.
-  std::array<float, 0x7f - 0x21> advances_{};
-  bool advancesKnown_ = false;
+  std::unique_ptr<LabelGlyphs> glyphs_;        // for the label's font, made when first needed
+  static constexpr qsizetype kGlyphRoom = 48;  // more than a number's digits that can show
+  std::array<quint32, kGlyphRoom> glyphIndexes_{};
+  std::array<qreal, kGlyphRoom> glyphX_{};
+  std::array<QPointF, kGlyphRoom> glyphPositions_{};
+  QGlyphRun run_;
 };
 
 }  // namespace caldovan

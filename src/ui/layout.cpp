@@ -102,6 +102,7 @@ QWidget* CreateTextBox(const QString& resource, QWidget* parent) {
 QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* parent,
                      const QRect& geometry) {
   auto* label = new CaptionLabel(caption, parent);
+  // A new caption then asks no layout of the container.
   label->setFixedSize(geometry.size());
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
