@@ -8,6 +8,7 @@
 #include "engine/commands.h"
 #include "engine/run_loop.h"
 #include "qt_run.h"
+#include "ui/caption_label.h"
 #include "ui/main_window.h"
 
 namespace caldovan::bench {
@@ -65,6 +66,21 @@ void BM_QtClear(benchmark::State& state) {
   }
 }
 
+// A new chamber volume each iteration, as while turning, and its repaint; its own paint against
+// QLabel's.
+void BM_QtVolumeCaption(benchmark::State& state) {
+  Bench b;
+  auto& label = *b.window.findChild<CaptionLabel*>("Lb1");
+  label.SetPaint(state.range(0) != 0 ? LabelPaint::Plain : LabelPaint::Cheap);
+  const DecimalSeparator separator(",");
+  double volume = 1234.56789012345;
+  for (auto _ : state) {
+    volume += 0.0137;
+    b.window.SetCaption(Ctl::Lb1, NumberText::Real(volume, separator).View());
+    b.Show();
+  }
+}
+
 void RegisterQtBenchmarks(const std::string& scale) {
   benchmark::RegisterBenchmark(("BM_QtFrame/scale:" + scale).c_str(), BM_QtFrame)
       ->ArgName("rotary")
@@ -72,6 +88,11 @@ void RegisterQtBenchmarks(const std::string& scale) {
       ->Arg(0)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(("BM_QtClear/scale:" + scale).c_str(), BM_QtClear)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("BM_QtVolumeCaption/scale:" + scale).c_str(), BM_QtVolumeCaption)
+      ->ArgName("plain")
+      ->Arg(0)
+      ->Arg(1)
       ->Unit(benchmark::kMicrosecond);
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <ranges>
 
+#include "ui/caption_label.h"
 #include "ui/qt_surface.h"
 
 namespace caldovan {
@@ -74,8 +75,11 @@ QWidget* CreateTextBox(const QString& resource, QWidget* parent) {
   return box;
 }
 
-QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* parent) {
-  auto* label = new QLabel(caption, parent);
+QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* parent,
+                     const QRect& geometry) {
+  auto* label = new CaptionLabel(caption, parent);
+  // A new caption then asks no layout of the container.
+  label->setFixedSize(geometry.size());
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if (c.kind == BorderedLabel) {
@@ -120,7 +124,7 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       return CreateTextBox(caption, parent);
     case Label:
     case BorderedLabel:
-      return CreateLabel(c, caption, parent);
+      return CreateLabel(c, caption, parent, geometry);
     case CircleShape:
     case RectShape:
       return new MarkerWidget(parent, c.kind == CircleShape, ToQColor(c.fore));

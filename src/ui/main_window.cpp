@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QIcon>
-#include <QLabel>
 #include <QLocale>
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -19,6 +18,7 @@
 
 #include "engine/commands.h"
 #include "engine/run_loop.h"
+#include "ui/caption_label.h"
 
 namespace caldovan {
 namespace {
@@ -115,15 +115,14 @@ void MainWindow::ProcessEvents() {
 }
 
 void MainWindow::SetCaption(Ctl control, std::string_view text) {
-  QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   QWidget& w = Widget(control);
-  if (auto* label = qobject_cast<QLabel*>(&w)) {
-    if (label->text() == caption) return;
-    label->setText(caption);
-    // The label has a name of its own; what it shows is read as its description.
-    label->setAccessibleDescription(caption);
-    announcer_.Changed(*label);
-  } else if (auto* button = qobject_cast<QAbstractButton*>(&w)) {
+  // The label has a name of its own; what it shows is read as its description.
+  if (auto* label = qobject_cast<CaptionLabel*>(&w)) {
+    if (label->SetCaption(text)) announcer_.Changed(*label);
+    return;
+  }
+  QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (auto* button = qobject_cast<QAbstractButton*>(&w)) {
     button->setText(caption);
   } else if (auto* box = qobject_cast<QPlainTextEdit*>(&w)) {
     box->setPlainText(caption);

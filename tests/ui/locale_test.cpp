@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QLocale>
 #include <QTest>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "captions.h"
+#include "ui/caption_label.h"
 #include "ui/main_window.h"
 
 namespace caldovan {
@@ -49,8 +49,9 @@ class RegionalSettings : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([this] { return window.Core().Activated; }));
   }
 
+  // Most of these labels are hidden: their own record, not what Qt would show.
   std::string Caption(const char* label) const {
-    return window.findChild<QLabel*>(label)->text().toStdString();
+    return window.findChild<CaptionLabel*>(label)->Caption().toStdString();
   }
 
   void Click(const char* button) { window.findChild<QAbstractButton*>(button)->click(); }

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QLocale>
 #include <QSet>
 #include <QTest>
@@ -25,6 +24,7 @@
 #include "driving.h"
 #include "fakes.h"
 #include "frame_checks.h"
+#include "ui/caption_label.h"
 
 namespace caldovan {
 namespace {
@@ -111,7 +111,9 @@ class Monkey final : public QObject {
     const EngineState& s = e().s;
     auto caption = [this](Ctl c) {
       const ControlRef& ref = kCtlRefs[static_cast<std::size_t>(c)];
-      return window_.findChild<QLabel*>(ControlName(ref.name, ref.index))->text().toStdString();
+      return window_.findChild<CaptionLabel*>(ControlName(ref.name, ref.index))
+          ->Caption()
+          .toStdString();
     };
     if (std::string broken = testing::BrokenFrame(s, caption, separator_); !broken.empty())
       return broken;
