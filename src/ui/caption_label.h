@@ -20,8 +20,8 @@ enum class LabelPaint { Cheap, Plain };
 
 // Keeps the latest caption in a record of its own. A hidden label hands it to Qt when it is
 // shown, so the captions of the hidden indicators cost nothing; a shown one hands it over at
-// once, so that what Qt reports (text(), the accessible description) is always what it shows.
-// Its size is fixed: a new caption then asks no layout of its container.
+// once, so that text() is always what it shows. Assistive tools read the record as its
+// description, hidden or not.
 class CaptionLabel final : public QLabel {
   Q_OBJECT
 
