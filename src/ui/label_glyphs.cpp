@@ -6,11 +6,16 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace caldovan {
 namespace {
 
 constexpr qreal kUnplaceable = std::numeric_limits<qreal>::quiet_NaN();
+
+// What the numbers that change every frame are written with: their pairs are laid out at once, so
+// that a frame never lays out, nor allocates for, a pair seen for the first time.
+constexpr char16_t kNumberCharacters[] = u"0123456789,.-+E";
 
 struct LaidOut {
   QGlyphRun run;
@@ -46,6 +51,11 @@ LabelGlyphs::LabelGlyphs(const QFont& font, const QPaintDevice* device)
   ascent_ = zero->ascent;
   descent_ = zero->descent;
   usable_ = true;
+  const std::u16string_view numbers(kNumberCharacters);
+  pairs_.reserve(static_cast<qsizetype>(numbers.size() * numbers.size()));
+  for (char16_t a : numbers) {
+    for (char16_t b : numbers) PairAdvance(a, b);
+  }
 }
 
 const LabelGlyphs::Char& LabelGlyphs::CharOf(char16_t c) {
