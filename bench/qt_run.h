@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/startup.h"
+
 namespace caldovan::bench {
 
 inline constexpr std::string_view kScaleFlag = "--scale=";
@@ -59,6 +61,8 @@ inline int QtBenchMain(int argc, char** argv, Register registerBenchmarks) {
   setenv("QT_SCALE_FACTOR", scale, 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("LC_ALL", "C.UTF-8", 1);
+  // As the program itself starts.
+  SendImagesThroughTheSocket();
   rest.insert(rest.begin(), argv[0]);
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
       {argv, static_cast<size_t>(argc)}, [](const char* name) { return std::getenv(name); });
   if (!missing.empty()) AnswerWithoutDisplay(argc, argv, missing);
 
+  caldovan::SendImagesThroughTheSocket();
   previousHandler = qInstallMessageHandler(CollectStartupMessage);
   // Takes Qt's own options (-platform, -style, -reverse, ...) out of the arguments.
   QApplication app(argc, argv);

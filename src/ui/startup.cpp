@@ -1,5 +1,7 @@
 #include "ui/startup.h"
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <filesystem>
 #include <string_view>
 
@@ -69,6 +71,13 @@ std::string MissingDisplay(std::span<char* const> args, const EnvReader& env) {
   if (wantsX11) return "no X11 display to open the window on (DISPLAY is unset)";
   if (wantsWayland) return "no Wayland display to open the window on (WAYLAND_DISPLAY is unset)";
   return {};
+}
+
+void SendImagesThroughTheSocket() {
+  // A frame changes a few small rectangles. With shared memory Qt waits for the X server before
+  // painting again where it flushed, a round trip every frame; sent through the socket they cost
+  // less, program and server together. Remote displays have no shared memory anyway.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 }  // namespace caldovan

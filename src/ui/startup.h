@@ -15,4 +15,8 @@ using EnvReader = std::function<const char*(const char*)>;
 // any other platform (offscreen, vnc, eglfs, ...) is left to Qt.
 std::string MissingDisplay(std::span<char* const> args, const EnvReader& env);
 
+// Before the application starts: on X11, the window's changes go to the X server through its
+// socket rather than through shared memory, unless the user has chosen (QT_XCB_NO_MITSHM).
+void SendImagesThroughTheSocket();
+
 }  // namespace caldovan

@@ -2,6 +2,9 @@
 // whether it has a display to open the window on.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,6 +77,24 @@ TEST(Startup, TheDefaultWaylandSocketCounts) {
   std::ofstream(dir / "wayland-0").put('\0');  // closed at the end of the statement
   EXPECT_EQ(Missing(without), "");
   std::filesystem::remove_all(dir);
+}
+
+// Shared memory is left out unless the user has said otherwise, whatever the value.
+TEST(Startup, ImagesGoThroughTheSocketUnlessTheUserChose) {
+  const QByteArray saved = qgetenv("QT_XCB_NO_MITSHM");
+  const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+  qunsetenv("QT_XCB_NO_MITSHM");
+  SendImagesThroughTheSocket();
+  EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "1");
+  qputenv("QT_XCB_NO_MITSHM", "");
+  SendImagesThroughTheSocket();
+  EXPECT_TRUE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
+  EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "");
+  if (wasSet) {
+    qputenv("QT_XCB_NO_MITSHM", saved);
+  } else {
+    qunsetenv("QT_XCB_NO_MITSHM");
+  }
 }
 
 }  // namespace
