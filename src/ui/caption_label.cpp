@@ -133,8 +133,9 @@ void CaptionLabel::paintEvent(QPaintEvent* event) {
     return;
   }
   QPainter painter(this);
-  // A new caption repaints only the contents; the frame around them still stands.
-  if (!contentsRect().contains(event->rect())) drawFrame(&painter);
+  // Also when only the contents are repainted: at a fractional ratio Qt repaints whole device
+  // pixels, and the frame's may be among them.
+  drawFrame(&painter);
   if (shown.isEmpty()) return;
 
   // Where QLabel lays out its text: the contents, less the margin, and less an indent on the
