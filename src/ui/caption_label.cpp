@@ -102,8 +102,9 @@ bool CaptionLabel::PaintsCheaply(const QString& text) const {
 }
 
 bool CaptionLabel::DrawGlyphs(QPainter& painter, const QString& text, const QRect& room) {
-  if (!glyphs_) {
-    glyphs_ = std::make_unique<LabelGlyphs>(font(), this);
+  // Only the captions that the engine sets change, and they are numbers or words.
+  if (!glyphs_ || (HasSetCaption() && !glyphs_->KnowsNumbers())) {
+    glyphs_ = std::make_unique<LabelGlyphs>(font(), this, HasSetCaption());
     run_.setRawFont(glyphs_->RawFont());
   }
   if (!glyphs_->Usable()) return false;

@@ -13,8 +13,7 @@ namespace {
 
 constexpr qreal kUnplaceable = std::numeric_limits<qreal>::quiet_NaN();
 
-// What the numbers that change every frame are written with: their pairs are laid out at once, so
-// that a frame never lays out, nor allocates for, a pair seen for the first time.
+// What the numbers that change every frame are written with.
 constexpr char16_t kNumberCharacters[] = u"0123456789,.-+E";
 
 struct LaidOut {
@@ -43,7 +42,7 @@ std::optional<LaidOut> LayOut(const QString& text, const QFont& font, const QPai
 
 }  // namespace
 
-LabelGlyphs::LabelGlyphs(const QFont& font, const QPaintDevice* device)
+LabelGlyphs::LabelGlyphs(const QFont& font, const QPaintDevice* device, bool numbers)
     : font_(font), device_(device) {
   const std::optional<LaidOut> zero = LayOut(QStringLiteral("0"), font_, device_);
   if (!zero || zero->run.glyphIndexes().size() != 1) return;
@@ -51,10 +50,12 @@ LabelGlyphs::LabelGlyphs(const QFont& font, const QPaintDevice* device)
   ascent_ = zero->ascent;
   descent_ = zero->descent;
   usable_ = true;
-  const std::u16string_view numbers(kNumberCharacters);
-  pairs_.reserve(static_cast<qsizetype>(numbers.size() * numbers.size()));
-  for (char16_t a : numbers) {
-    for (char16_t b : numbers) PairAdvance(a, b);
+  if (!numbers) return;
+  numbers_ = true;
+  const std::u16string_view characters(kNumberCharacters);
+  pairs_.reserve(static_cast<qsizetype>(characters.size() * characters.size()));
+  for (char16_t a : characters) {
+    for (char16_t b : characters) PairAdvance(a, b);
   }
 }
 

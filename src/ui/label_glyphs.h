@@ -18,8 +18,10 @@ namespace caldovan {
 
 class LabelGlyphs {
  public:
-  // For `font` as laid out on `device`.
-  LabelGlyphs(const QFont& font, const QPaintDevice* device);
+  // For `font` as laid out on `device`. With `numbers`, the pairs of the characters that numbers
+  // are written with are laid out at once, so that a new number never lays out, nor allocates
+  // for, a pair seen for the first time.
+  LabelGlyphs(const QFont& font, const QPaintDevice* device, bool numbers);
 
   // Places the glyphs of `text`, the first at x 0, up to the first that starts beyond `reach`,
   // into `glyphs` and `x`, which hold `room`. Returns how many it placed, and in `width` the
@@ -29,6 +31,7 @@ class LabelGlyphs {
                   qreal& width);
 
   bool Usable() const { return usable_; }
+  bool KnowsNumbers() const { return numbers_; }
   const QRawFont& RawFont() const { return raw_; }
   qreal Ascent() const { return ascent_; }
   qreal Descent() const { return descent_; }
@@ -52,6 +55,7 @@ class LabelGlyphs {
   QFont font_;
   const QPaintDevice* device_;
   bool usable_ = false;
+  bool numbers_ = false;
   QRawFont raw_;
   qreal ascent_ = 0;
   qreal descent_ = 0;
