@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "screens.h"
+#include "shown_window.h"
 #include "ui/caption_label.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
@@ -18,21 +19,17 @@
 namespace caldovan {
 namespace {
 
-class ShownWindow : public testing::Test {
- protected:
-  void SetUp() override {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window.Core().Activated; }));
-  }
+using testing::Difference;
+using testing::Screen;
 
+class ShownWindow : public ShownWindowFixture {
+ protected:
   CaptionLabel& Label(const char* name) { return *window.findChild<CaptionLabel*>(name); }
 
   // Lets the posted repaints happen.
   static void Repaint() {
     for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
   }
-
-  MainWindow window;
 };
 
 using CaptionLabels = ShownWindow;
@@ -104,24 +101,6 @@ const char* const kCaptions[] = {
     "WWWWWWWWWWWWWWWWWWWWW",
 };
 
-// Empty when equal; otherwise how many pixels differ and the first.
-std::string Difference(const QImage& shown, const QImage& expected) {
-  if (shown.size() != expected.size()) return "sizes differ";
-  const QImage a = shown.convertToFormat(QImage::Format_RGB32);
-  const QImage b = expected.convertToFormat(QImage::Format_RGB32);
-  int count = 0;
-  QPoint first;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.pixel(x, y) == b.pixel(x, y)) continue;
-      if (count++ == 0) first = {x, y};
-    }
-  }
-  if (count == 0) return "";
-  return std::to_string(count) + " pixels differ, the first at device pixel (" +
-         std::to_string(first.x()) + ", " + std::to_string(first.y()) + ")";
-}
-
 using LabelPixels = ShownWindow;
 
 // Every label of the window, bordered or not, in each of its fonts and colours.
@@ -146,9 +125,7 @@ TEST_F(LabelPixels, CaptionLabelsPaintAsQLabelPaints) {
 // As the screen shows them: a new caption repaints only the label's contents.
 TEST_F(LabelPixels, NewCaptionsShowOnTheScreenAsQLabelShowsThem) {
   // Asked for each time: the backing store may make its image anew.
-  auto screen = [this] {
-    return *static_cast<const QImage*>(window.backingStore()->paintDevice());
-  };
+  auto screen = [this] { return Screen(window); };
   const qreal ratio = window.devicePixelRatioF();
   for (const ControlRef& ref : kCtlRefs) {
     auto* label = window.findChild<CaptionLabel*>(ControlName(ref.name, ref.index));

@@ -11,22 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "shown_window.h"
 #include "ui/main_window.h"
 
 namespace caldovan {
 namespace {
 
-class ShownWindow : public testing::Test {
+class ShownWindow : public ShownWindowFixture {
  protected:
-  void SetUp() override {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window.Core().Activated; }));
-  }
-
   QAbstractButton& Button(const char* name) { return *window.findChild<QAbstractButton*>(name); }
-
-  MainWindow window;
-  const EngineState& s = window.Core().s;
 };
 
 TEST_F(ShownWindow, ActivationChoosesTheStartOptionsAndStandsStill) {
