@@ -38,11 +38,4 @@ DirectPixels DirectlyWritten(const QRect& bounds, const DeviceShape& shape) {
   return {};
 }
 
-bool FillDirectly(QImage& image, const DeviceShape& shape) {
-  const DirectPixels pixels = DirectlyWritten(image.rect(), shape);
-  const QRgb pixel = ToQColor(shape.colour).rgb();
-  for (const QRect& r : pixels.Rects()) FillBox(image, r, pixel);
-  return pixels.count != 0;
-}
-
 }  // namespace caldovan

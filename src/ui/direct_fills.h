@@ -25,8 +25,4 @@ DirectPixels DirectlyWritten(const QRect& bounds, const DeviceShape& shape);
 // Fills the pixels of `box` (both corners included) that lie in the image.
 void FillBox(QImage& image, QRect box, QRgb pixel);
 
-// Writes a filled box, or a box outline that lies within the image, and returns true; returns
-// false for every other shape, for Qt to draw.
-bool FillDirectly(QImage& image, const DeviceShape& shape);
-
 }  // namespace caldovan

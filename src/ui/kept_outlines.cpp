@@ -75,16 +75,6 @@ KeptOutlines::Outline KeptOutlines::Trace(const DeviceShape& shape) {
   return outline;
 }
 
-void FillRows(QImage& image, const std::vector<QRect>& rows, Colour colour) {
-  const QRgb pixel = ToQColor(colour).rgb();
-  uchar* bits = image.bits();
-  const qsizetype stride = image.bytesPerLine();
-  for (const QRect& row : rows) {
-    auto* line = reinterpret_cast<QRgb*>(bits + row.top() * stride);
-    std::fill(line + row.left(), line + row.right() + 1, pixel);
-  }
-}
-
 void FillRowsWithin(QImage& image, const std::vector<QRect>& rows, Colour colour,
                     const QRect& area) {
   const QRgb pixel = ToQColor(colour).rgb();

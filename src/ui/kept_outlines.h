@@ -35,9 +35,7 @@ class KeptOutlines {
   std::vector<Outline> outlines_;
 };
 
-// Fills the rows with the colour; rows from top to bottom, as an outline has them.
-void FillRows(QImage& image, const std::vector<QRect>& rows, Colour colour);
-// Fills only their pixels within `area`.
+// Fills the pixels of the rows (from top to bottom, as an outline has them) within `area`.
 void FillRowsWithin(QImage& image, const std::vector<QRect>& rows, Colour colour,
                     const QRect& area);
 

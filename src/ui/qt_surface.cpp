@@ -174,19 +174,8 @@ void QtSurface::DrawOnTop(const DeviceShape& shape) {
   if (area.isEmpty()) return;
   // Through the scratch image, to hand on only the pixels that change.
   CopyBox(image_, s.scratch, area);
-  DrawClipped(s.scratch, shape);
+  DrawWithin(shape, {&area, 1});
   s.changed.Add(CopyDifferences(s.scratch, image_, area));
-}
-
-void QtSurface::DrawClipped(QImage& target, const DeviceShape& shape) {
-  if (const KeptOutlines::Outline* outline = savings_->outlines.Find(shape)) {
-    FillRows(target, outline->rows, shape.colour);
-    return;
-  }
-  if (FillDirectly(target, shape)) return;
-  QPainter& painter = Painter(target, shape.colour);
-  painter.setClipRect(shape.reach);
-  DrawWithQt(painter, shape);
 }
 
 void QtSurface::Clear() {
@@ -220,30 +209,34 @@ void QtSurface::Redraw(const Damage& areas) {
   Savings& s = *savings_;
   const QRgb background = background_.rgb();
   for (const QRect& area : areas.Rects()) FillBox(s.scratch, area, background);
-  for (const DeviceShape& call : s.held) RedrawWithin(call, areas);
+  for (const DeviceShape& call : s.held) DrawWithin(call, areas.Rects());
   EndPainting();
   for (const QRect& area : areas.Rects()) s.changed.Add(CopyDifferences(s.scratch, image_, area));
 }
 
-void QtSurface::RedrawWithin(const DeviceShape& call, const Damage& areas) {
+void QtSurface::DrawWithin(const DeviceShape& call, std::span<const QRect> areas) {
   QImage& scratch = savings_->scratch;
   // Pixels written one by one: those within the areas are all that count.
   if (const KeptOutlines::Outline* outline = savings_->outlines.Find(call)) {
-    for (const QRect& area : areas.Rects())
-      FillRowsWithin(scratch, outline->rows, call.colour, area);
+    for (const QRect& area : areas) FillRowsWithin(scratch, outline->rows, call.colour, area);
     return;
   }
   const DirectPixels direct = DirectlyWritten(image_.rect(), call);
   if (direct.count != 0) {
     const QRgb pixel = ToQColor(call.colour).rgb();
     for (const QRect& r : direct.Rects()) {
-      for (const QRect& area : areas.Rects()) FillBox(scratch, r & area, pixel);
+      for (const QRect& area : areas) FillBox(scratch, r & area, pixel);
     }
     return;
   }
   // Whole, clipped to its reach as always, so that Qt draws it alike within the areas; what it
   // draws beyond them is not copied.
-  if (areas.Reaches(call.reach)) DrawClipped(scratch, call);
+  const bool reaches =
+      std::ranges::any_of(areas, [&](const QRect& a) { return a.intersects(call.reach); });
+  if (!reaches) return;
+  QPainter& painter = Painter(scratch, call.colour);
+  painter.setClipRect(call.reach);
+  DrawWithQt(painter, call);
 }
 
 const QImage& QtSurface::Image() {

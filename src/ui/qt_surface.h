@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -68,14 +69,13 @@ class QtSurface final : public Surface {
   void DrawSaving(const DeviceShape& shape);
   // Draws the shape over what the image holds.
   void DrawOnTop(const DeviceShape& shape);
-  // Clipped to its reach, so that it changes nothing beyond: without Qt where that is quicker.
-  void DrawClipped(QImage& target, const DeviceShape& shape);
   // Draws what a clear has held back: the areas where it differs from what the image holds.
   void Settle();
   // Draws the held calls that reach `areas` again there, and copies what differs to the image.
   void Redraw(const Damage& areas);
-  // Draws again the pixels of the call within the areas, on the scratch image.
-  void RedrawWithin(const DeviceShape& call, const Damage& areas);
+  // Draws the pixels of the call within `areas` on the scratch image, clipped to its reach so
+  // that it changes nothing beyond; without Qt where that is quicker.
+  void DrawWithin(const DeviceShape& call, std::span<const QRect> areas);
   // The logical pixels of the host that cover a rectangle of device pixels.
   QRect ToLogical(const QRect& device) const;
 
