@@ -1,9 +1,10 @@
 // The real window turning after Go, paced by its own 10 ms timer: seconds per revolution, counted
 // exactly from the crank angle and Revs, and the process's processor time while turning and after
-// Stop, as a percentage of one core; beside it, in the same run, the same window with plain
-// surfaces and a bare window that only takes the same timer's ticks. When the X server's process
-// is known ($CALDOVAN_XSERVER_PID, as tests/xserver.py run sets it), its processor time over the
-// same spans too.
+// Stop, as a percentage of one core; beside it, in the same run, the same window without each of
+// its savings in turn, the plain window and a bare window that only takes the same timer's ticks.
+// When the X server's process is known ($CALDOVAN_XSERVER_PID, as tests/xserver.py run sets it),
+// its processor time over the same spans too. Each round also prints its figures as a table on
+// the standard error.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "model/engine_state.h"
 #include "model/rounding.h"
@@ -64,6 +66,15 @@ std::optional<pid_t> XServerPid() {
 }
 
 const std::optional<pid_t> xserverPid = XServerPid();
+
+// The machine's load averages over 1, 5 and 15 minutes, as uptime prints them.
+std::string LoadAverage() {
+  double load[3] = {};
+  if (getloadavg(load, 3) != 3) return "unknown";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+  return text;
+}
 
 // User and system time of another process, from /proc/PID/stat; 0 when it cannot be read. Reads
 // without allocating, so as not to count among the allocations it samples beside.
@@ -139,8 +150,8 @@ struct Figures {
 };
 
 // Go, a run of `kTurning`, Stop, and `kStopped` standing still.
-Figures MeasureWindow(Repaint repaint) {
-  MainWindow window(repaint);
+Figures MeasureWindow(Repaint repaint, Savings savings) {
+  MainWindow window(repaint, savings);
   const EngineState& s = window.Core().s;
   window.show();
   while (!window.Core().Activated) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -207,12 +218,41 @@ BareFigures MeasureBareTimer() {
       static_cast<double>(end.allocations - begin.allocations) / static_cast<double>(ticksDuring)};
 }
 
-// Each iteration measures the program, the same program with plain surfaces (whole clear, whole
-// repaint) and the bare timer one after the other, so that all three see the same machine.
+// The program's window without one of its savings.
+struct Without {
+  const char* name;  // the saving's, in its counters
+  const char* what;  // in the table
+  Savings savings;
+};
+
+constexpr Without kWithout[] = {
+    {"kept_outlines", "without kept outlines", {.keptOutlines = false}},
+    {"direct_fills", "without direct fills", {.directFills = false}},
+    {"painted_markers", "without painted markers", {.paintedMarkers = false}},
+    {"glyph_labels", "without glyph labels", {.glyphLabels = false}},
+};
+
+// The program and its X server together, while turning.
+double WithXServer(const Figures& f) {
+  return f.turning + f.xserverTurning;
+}
+
+void PrintRow(const char* what, double program, double xserver, double allocations,
+              double perRevolution) {
+  std::fprintf(stderr, "  %-24s %8.2f %8.2f %8.2f %10.1f %9.4f\n", what, program, xserver,
+               program + xserver, allocations, perRevolution);
+}
+
+// Each iteration measures the program, the program without each saving, the same program with
+// plain surfaces (whole clear, whole repaint) and none of the savings, and the bare timer one
+// after the other, so that all of them see the same machine.
 void BM_Pacing(benchmark::State& state) {
   for (auto _ : state) {
-    const Figures ours = MeasureWindow(Repaint::ChangedPixels);
-    const Figures plain = MeasureWindow(Repaint::Whole);
+    const Figures ours = MeasureWindow(Repaint::ChangedPixels, Savings{});
+    Figures without[std::size(kWithout)];
+    for (size_t i = 0; i < std::size(kWithout); ++i)
+      without[i] = MeasureWindow(Repaint::ChangedPixels, kWithout[i].savings);
+    const Figures plain = MeasureWindow(Repaint::Whole, kNoSavings);
     const BareFigures bare = MeasureBareTimer();
     auto& c = state.counters;
     c["frames"] = ours.frames;
@@ -234,16 +274,44 @@ void BM_Pacing(benchmark::State& state) {
       c["plain_xserver_turning_pct"] = plain.xserverTurning;
       c["bare_xserver_pct"] = bare.xserver;
       // The program and its X server together.
-      c["with_x_turning_per_bare"] =
-          (ours.turning + ours.xserverTurning) / (bare.cpu + bare.xserver);
-      c["with_x_turning_per_plain"] =
-          (ours.turning + ours.xserverTurning) / (plain.turning + plain.xserverTurning);
+      c["with_x_turning_per_bare"] = WithXServer(ours) / (bare.cpu + bare.xserver);
+      c["with_x_turning_per_plain"] = WithXServer(ours) / WithXServer(plain);
     }
 #ifdef CALDOVAN_COUNT_ALLOCATIONS
     c["allocs_per_frame"] = ours.allocationsPerFrame;
     c["plain_allocs_per_frame"] = plain.allocationsPerFrame;
     c["bare_allocs_per_tick"] = bare.allocationsPerTick;
 #endif
+    // What each saving buys: points of a core, of the program with its X server (when known),
+    // and the share of the allocations per frame that it spares.
+    for (size_t i = 0; i < std::size(kWithout); ++i) {
+      const std::string name = kWithout[i].name;
+      c["no_" + name + "_turning_pct"] = without[i].turning;
+      if (xserverPid) c["no_" + name + "_xserver_turning_pct"] = without[i].xserverTurning;
+      c[name + "_saves_pts"] = WithXServer(without[i]) - WithXServer(ours);
+#ifdef CALDOVAN_COUNT_ALLOCATIONS
+      c["no_" + name + "_allocs_per_frame"] = without[i].allocationsPerFrame;
+      c[name + "_spares_allocs_pct"] =
+          100 * (1 - ours.allocationsPerFrame / without[i].allocationsPerFrame);
+#endif
+    }
+
+    std::fprintf(stderr, "scale %s, turning, %% of a core; load %s\n",
+                 std::getenv("QT_SCALE_FACTOR"), LoadAverage().c_str());
+    std::fprintf(stderr, "  %-24s %8s %8s %8s %10s %9s\n", "", "program", "X server", "both",
+                 "allocs/fr", "s/rev");
+    PrintRow("the window", ours.turning, ours.xserverTurning, ours.allocationsPerFrame,
+             ours.perRevolution);
+    for (size_t i = 0; i < std::size(kWithout); ++i)
+      PrintRow(kWithout[i].what, without[i].turning, without[i].xserverTurning,
+               without[i].allocationsPerFrame, without[i].perRevolution);
+    PrintRow("plain", plain.turning, plain.xserverTurning, plain.allocationsPerFrame,
+             plain.perRevolution);
+    std::fprintf(stderr, "  %-24s %8.2f %8.2f %8.2f %10.1f\n", "bare timer (per tick)", bare.cpu,
+                 bare.xserver, bare.cpu + bare.xserver, bare.allocationsPerTick);
+    std::fprintf(stderr,
+                 "  stopped: the window %.2f %%, X server %.2f %%; %.2f times the bare timer\n",
+                 ours.stopped, ours.xserverStopped, ours.stopped / bare.cpu);
   }
 }
 

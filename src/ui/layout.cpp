@@ -76,8 +76,9 @@ QWidget* CreateTextBox(const QString& resource, QWidget* parent) {
 }
 
 QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* parent,
-                     const QRect& geometry) {
+                     const QRect& geometry, Savings savings) {
   auto* label = new CaptionLabel(caption, parent);
+  if (!savings.glyphLabels) label->SetPaint(LabelPaint::Plain);
   // A new caption then asks no layout of the container.
   label->setFixedSize(geometry.size());
   label->setTextFormat(Qt::PlainText);
@@ -93,8 +94,8 @@ QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* pare
   return label;
 }
 
-QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geometry,
-                      Repaint repaint) {
+QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geometry, Repaint repaint,
+                      Savings savings) {
   const QString caption = FromView(c.caption);
   switch (c.kind) {
     case Frame: {
@@ -124,7 +125,7 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       return CreateTextBox(caption, parent);
     case Label:
     case BorderedLabel:
-      return CreateLabel(c, caption, parent, geometry);
+      return CreateLabel(c, caption, parent, geometry, savings);
     case CircleShape:
     case RectShape:
       return new MarkerWidget(parent, c.kind == CircleShape, ToQColor(c.fore));
@@ -163,7 +164,7 @@ QFont ControlFont(Font font) {
 
 }  // namespace
 
-Layout::Layout(QWidget& window, Repaint repaint) {
+Layout::Layout(QWidget& window, Repaint repaint, Savings savings) {
   ShowMarkersToAssistiveTools();
   window.setFont(ControlFont(Font::Window));
   window.setAccessibleName(FromView(kFrmAccessibleName));
@@ -174,12 +175,12 @@ Layout::Layout(QWidget& window, Repaint repaint) {
     QWidget* parent = c.container.empty() ? &window : widgets_.value(FromView(c.container));
     QRect geometry(TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
                    TwipsToPixels(c.height));
-    if (IsShape(c.kind) && repaint == Repaint::ChangedPixels) {
+    if (IsShape(c.kind) && savings.paintedMarkers) {
       Markers*& markers = painted[parent];
       markers = AddPaintedMarker(c, *parent, geometry, markers);
       continue;
     }
-    QWidget* w = CreateWidget(c, parent, geometry, repaint);
+    QWidget* w = CreateWidget(c, parent, geometry, repaint, savings);
     w->setObjectName(name);
     w->setAccessibleName(AccessibleName(c));
     if (!c.toolTip.empty()) w->setToolTip(FromView(c.toolTip));

@@ -10,6 +10,7 @@
 #include "engine/layout.h"
 #include "ui/markers.h"
 #include "ui/qt_surface.h"
+#include "ui/savings.h"
 
 namespace caldovan {
 
@@ -20,10 +21,10 @@ QSize ClientSize();
 QString ControlName(std::string_view name, int index = -1);
 
 // The controls of the window, built from the table as children of `window`. The cursor shapes
-// are markers that their picture box paints, or with Repaint::Whole, the plain way, child widgets.
+// are markers that their picture box paints, or without that saving, the plain way, child widgets.
 class Layout {
  public:
-  explicit Layout(QWidget& window, Repaint repaint = Repaint::ChangedPixels);
+  explicit Layout(QWidget& window, Repaint repaint = Repaint::ChangedPixels, Savings savings = {});
 
   // The control's widget; a name the table does not hold, or a widget of another type, ends the
   // program with a message naming it.

@@ -59,9 +59,9 @@ void MainWindow::Run(auto handler) {
   FlushSurfaces();
 }
 
-MainWindow::MainWindow(Repaint repaint)
+MainWindow::MainWindow(Repaint repaint, Savings savings)
     : QWidget(nullptr, kWindowFlags),
-      layout_(*this, repaint),
+      layout_(*this, repaint, savings),
       frm_("Frm", *this, QPalette::Window, ClientSize(), repaint),
       pct_(layout_.Get<SurfaceView>("Pct").Surface()),
       pcc_(layout_.Get<SurfaceView>("PcC").Surface()),

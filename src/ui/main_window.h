@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "ui/layout.h"
 #include "ui/qt_surface.h"
+#include "ui/savings.h"
 #include "ui/text_announcer.h"
 
 class QAbstractButton;
@@ -17,7 +18,9 @@ namespace caldovan {
 
 class MainWindow final : public QWidget, public Controls, public EventPump {
  public:
-  explicit MainWindow(Repaint repaint = Repaint::ChangedPixels);
+  // The program's window is the default one; the plain one, which tests compare it with, is
+  // MainWindow(Repaint::Whole, kNoSavings).
+  explicit MainWindow(Repaint repaint = Repaint::ChangedPixels, Savings savings = {});
 
   Engine& Core() { return engine_; }
   QtSurface& FrmSurface() { return frm_; }

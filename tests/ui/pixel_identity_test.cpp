@@ -1,8 +1,8 @@
 // The window shows, pixel for pixel, what a plain window shows: one whose surfaces erase their
-// whole image at every clear and repaint their whole widget after every change, and whose cursor
-// shapes are child widgets that Qt moves. Two windows run the same frames and the same clicks,
-// each with an engine of its own over its surfaces and controls, and their screens are compared
-// after every frame.
+// whole image at every clear and repaint their whole widget after every change, whose cursor
+// shapes are child widgets that Qt moves and whose labels QLabel paints. Two windows run the same
+// frames and the same clicks, each with an engine of its own over its surfaces and controls, and
+// their screens are compared after every frame.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ size_t Digest(const QImage& image) {
 // was drawn, takes the screen's digest, handles the clicks due, and ends at once.
 class Side final : public EventPump {
  public:
-  explicit Side(Repaint repaint) : window(repaint) {}
+  Side(Repaint repaint, Savings savings) : window(repaint, savings) {}
 
   void ProcessEvents() override {
     Show();
@@ -135,8 +135,8 @@ class PixelIdentity : public ::testing::Test {
   }
 
   const std::vector<Click> noClicks;
-  Side shown{Repaint::ChangedPixels};
-  Side plain{Repaint::Whole};
+  Side shown{Repaint::ChangedPixels, Savings{}};
+  Side plain{Repaint::Whole, kNoSavings};
 };
 
 // A revolution is 300 frames. Clicks land inside the run's waits as a user's do.
