@@ -3,11 +3,12 @@
 
 Each run starts the program under a private Xvfb, measures it standing still, clicks Go and
 measures it turning; both as percentages of one core, user plus system time. The runs of every
-scale and every variant (extra environment) take turns, round after round, so that all of them
-see the same machine; the load is printed at the start and at the end.
+scale, every program and every variant (extra environment) take turns, round after round, so that
+all of them see the same machine; the load is printed at the start of every round and at the end.
 
   bench/turning.py --program build/src/ui/caldovan-engine --scale 1 2 --rounds 3 \\
       --variant '' --variant QT_XCB_NO_MITSHM=1
+  bench/turning.py --program build/src/ui/caldovan-engine --program ../before/caldovan-engine
 """
 import argparse
 import os
@@ -71,7 +72,8 @@ def parse_variant(text):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--program", required=True)
+    ap.add_argument("--program", action="append", required=True,
+                    help="the program to start; repeatable, to compare builds in the same rounds")
     ap.add_argument("--scale", type=int, nargs="+", default=[1, 2])
     ap.add_argument("--seconds", type=float, default=10.0, help="turning, per run")
     ap.add_argument("--stopped-seconds", type=float, default=3.0)
@@ -81,27 +83,28 @@ def main():
     args = ap.parse_args()
     variants = args.variant if args.variant is not None else [""]
 
-    print("load at start:", os.getloadavg())
     results = {}
     for r in range(args.rounds):
+        print(f"round {r + 1}, load {os.getloadavg()}", flush=True)
         for scale in args.scale:
-            for v in variants:
-                stopped, turning = one_run(args.program, scale, parse_variant(v), args.seconds,
-                                           args.stopped_seconds)
-                results.setdefault((scale, v), []).append((stopped, turning))
-                print(f"round {r + 1} scale {scale} [{v or 'as is'}]: turning program "
-                      f"{turning[0]:.2f} % X {turning[1]:.2f} % sum {sum(turning):.2f} %; "
-                      f"stopped program {stopped[0]:.2f} % X {stopped[1]:.2f} %", flush=True)
+            for program in args.program:
+                for v in variants:
+                    stopped, turning = one_run(program, scale, parse_variant(v), args.seconds,
+                                               args.stopped_seconds)
+                    results.setdefault((scale, program, v), []).append((stopped, turning))
+                    print(f"  scale {scale} {program} [{v or 'as is'}]: turning program "
+                          f"{turning[0]:.2f} % X {turning[1]:.2f} % sum {sum(turning):.2f} %; "
+                          f"stopped program {stopped[0]:.2f} % X {stopped[1]:.2f} %", flush=True)
     print("load at end:", os.getloadavg())
     print("median (min-max) over the rounds, turning:")
-    for (scale, v), runs in results.items():
+    for (scale, program, v), runs in results.items():
         def spread(values):
             return f"{statistics.median(values):.2f} ({min(values):.2f}-{max(values):.2f})"
         prog = [t[0] for _, t in runs]
         xs = [t[1] for _, t in runs]
         total = [t[0] + t[1] for _, t in runs]
-        print(f"  scale {scale} [{v or 'as is'}]: program {spread(prog)}  X {spread(xs)}  "
-              f"sum {spread(total)}")
+        print(f"  scale {scale} {program} [{v or 'as is'}]: program {spread(prog)}  "
+              f"X {spread(xs)}  sum {spread(total)}")
     return 0
 
 
