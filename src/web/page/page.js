@@ -120,7 +120,8 @@ const CaldovanPage = (() => {
       client.style.fontSize = `${fontPx}px`;
       client.style.background = css(face);
       document.body.style.background = css(face);
-      document.title = title;
+      // A tab collapses runs of spaces in a title; no-break spaces keep the window's.
+      document.title = title.replace(/ {2,}/g, (run) => "\u00a0".repeat(run.length));
       fitToWindow();
     },
 

@@ -1,0 +1,483 @@
+// A small DevTools client for the page tests, on node's standard library alone: it starts the
+// system's Chromium with --remote-debugging-pipe and speaks the protocol over fds 3 (to the
+// browser) and 4 (from it), one JSON message per NUL-terminated chunk.
+//
+//   import { launch, skipUnlessBrowser } from "./devtools.mjs";
+//   skipUnlessBrowser();                        // exit 77 (CTest skip) without Chromium
+//   const browser = await launch();
+//   const page = await browser.newPage({ width: 1219, height: 532, deviceScaleFactor: 2 });
+//   await page.goto(url);
+//   await page.waitFor(() => document.readyState === "complete");
+//   await page.click(100, 20);                  // CSS pixels of the viewport
+//   const img = await page.pixels();            // screenshot, decoded: img.at(x, y) -> [r, g, b]
+//   await browser.close();
+import { spawn } from "node:child_process";
+import { accessSync, constants, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { delimiter, dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { inflateSync } from "node:zlib";
+
+// CTest's SKIP_RETURN_CODE for the page tests.
+export const SKIP = 77;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function executable(path) {
+  try {
+    accessSync(path, constants.X_OK);
+    return statSync(path).isFile();
+  } catch {
+    return false;
+  }
+}
+
+// $CALDOVAN_CHROMIUM, or chromium (then chromium-browser) on PATH; null when there is none.
+export function findChromium() {
+  const chosen = process.env.CALDOVAN_CHROMIUM;
+  if (chosen) return executable(chosen) ? chosen : null;
+  for (const name of ["chromium", "chromium-browser"]) {
+    for (const dir of (process.env.PATH || "").split(delimiter)) {
+      if (dir && executable(join(dir, name))) return join(dir, name);
+    }
+  }
+  return null;
+}
+
+// Ends the process as skipped when no browser is there, saying which package brings it.
+export function skipUnlessBrowser() {
+  if (findChromium()) return;
+  console.log(process.env.CALDOVAN_CHROMIUM
+    ? `skipped: CALDOVAN_CHROMIUM=${process.env.CALDOVAN_CHROMIUM} is not an executable`
+    : "skipped: no Chromium on PATH (install the Debian package chromium, or set CALDOVAN_CHROMIUM)");
+  process.exit(SKIP);
+}
+
+// axe-core's axe.min.js: $CALDOVAN_AXE_CORE, else a node_modules/axe-core in the build's
+// tests/web folder (`cmake --build build --target axe-core` puts it there) or beside this file.
+export function findAxeCore() {
+  const here = dirname(fileURLToPath(import.meta.url));
+  const candidates = [process.env.CALDOVAN_AXE_CORE,
+                      process.env.CALDOVAN_WEB_TESTS && join(process.env.CALDOVAN_WEB_TESTS, "node_modules"),
+                      join(here, "node_modules")]
+    .filter(Boolean)
+    .map((p) => (p.endsWith(".js") ? p : join(p, "axe-core", "axe.min.js")));
+  return candidates.find((p) => existsSync(p)) ?? null;
+}
+
+export const FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                      "--disable-background-networking", "--disable-component-update",
+                      "--disable-sync"];
+
+// The protocol over the pipe: commands with ids, answers by id, events to listeners.
+class Connection {
+  constructor(toBrowser, fromBrowser) {
+    this.out = toBrowser;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = new Map();  // "sessionId method" -> Set of functions
+    this.closed = false;
+    let rest = Buffer.alloc(0);
+    fromBrowser.on("data", (chunk) => {
+      rest = Buffer.concat([rest, chunk]);
+      for (let end = rest.indexOf(0); end >= 0; end = rest.indexOf(0)) {
+        const text = rest.subarray(0, end).toString("utf8");
+        rest = rest.subarray(end + 1);
+        this.receive(JSON.parse(text));
+      }
+    });
+    fromBrowser.on("close", () => this.lost("the browser closed its pipe"));
+    toBrowser.on("error", () => this.lost("the browser's pipe broke"));
+  }
+
+  lost(why) {
+    this.closed = true;
+    for (const { reject, method } of this.pending.values()) reject(new Error(`${method}: ${why}`));
+    this.pending.clear();
+  }
+
+  receive(message) {
+    if (message.id !== undefined) {
+      const call = this.pending.get(message.id);
+      if (!call) return;
+      this.pending.delete(message.id);
+      if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
+      else call.resolve(message.result);
+      return;
+    }
+    const key = `${message.sessionId ?? ""} ${message.method}`;
+    for (const f of [...(this.listeners.get(key) ?? [])]) f(message.params);
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    if (this.closed) return Promise.reject(new Error(`${method}: the browser is gone`));
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, method });
+      this.out.write(`${JSON.stringify(message)}\0`);
+    });
+  }
+
+  on(method, f, sessionId = "") {
+    const key = `${sessionId} ${method}`;
+    if (!this.listeners.has(key)) this.listeners.set(key, new Set());
+    this.listeners.get(key).add(f);
+    return () => this.listeners.get(key).delete(f);
+  }
+
+  // The next such event whose parameters pass `test`, or a rejection after `timeout` ms.
+  once(method, { sessionId = "", test = () => true, timeout = 30000 } = {}) {
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        off();
+        reject(new Error(`no ${method} within ${timeout} ms`));
+      }, timeout);
+      const off = this.on(method, (params) => {
+        if (!test(params)) return;
+        clearTimeout(timer);
+        off();
+        resolve(params);
+      }, sessionId);
+    });
+  }
+}
+
+// Keys by their DOM `key` name, as Input.dispatchKeyEvent wants them.
+const KEYS = {
+  Tab: { code: "Tab", keyCode: 9 },
+  Enter: { code: "Enter", keyCode: 13, text: "\r" },
+  Escape: { code: "Escape", keyCode: 27 },
+  " ": { code: "Space", keyCode: 32, text: " " },
+  End: { code: "End", keyCode: 35 },
+  Home: { code: "Home", keyCode: 36 },
+  ArrowLeft: { code: "ArrowLeft", keyCode: 37 },
+  ArrowUp: { code: "ArrowUp", keyCode: 38 },
+  ArrowRight: { code: "ArrowRight", keyCode: 39 },
+  ArrowDown: { code: "ArrowDown", keyCode: 40 },
+};
+const MODIFIERS = { alt: 1, ctrl: 2, meta: 4, shift: 8 };
+
+// Chromium's text for a value in the page's console.
+function describe(remote) {
+  if (remote.value !== undefined) return String(remote.value);
+  if (remote.unserializableValue !== undefined) return remote.unserializableValue;
+  return remote.description ?? remote.type;
+}
+
+// The function's source called with JSON arguments, or an expression as it is.
+function expression(f, args) {
+  if (typeof f === "string") return f;
+  return `(${f})(${args.map((a) => JSON.stringify(a) ?? "undefined").join(", ")})`;
+}
+
+export class Page {
+  constructor(browser, targetId, sessionId) {
+    this.browser = browser;
+    this.targetId = targetId;
+    this.sessionId = sessionId;
+    this.closed = false;
+    // Console errors, uncaught exceptions and failed loads, as they come, as texts.
+    this.errors = [];
+    // Every console message: { type, text }.
+    this.messages = [];
+    // What a dialog that opens gets: true accepts it, false dismisses it.
+    this.acceptDialogs = false;
+    this.dialogs = [];  // their types, "beforeunload", "alert", ...
+    this.on("Runtime.consoleAPICalled", ({ type, args }) => {
+      const text = args.map(describe).join(" ");
+      this.messages.push({ type, text });
+      if (type === "error" || type === "assert") this.errors.push(text);
+    });
+    this.on("Runtime.exceptionThrown", ({ exceptionDetails: d }) => {
+      this.errors.push(d.exception ? describe(d.exception) : d.text);
+    });
+    this.on("Log.entryAdded", ({ entry }) => {
+      if (entry.level === "error") this.errors.push(`${entry.text}${entry.url ? ` (${entry.url})` : ""}`);
+    });
+    this.on("Page.javascriptDialogOpening", ({ type }) => {
+      this.dialogs.push(type);
+      this.send("Page.handleJavaScriptDialog", { accept: this.acceptDialogs }).catch(() => {});
+    });
+  }
+
+  send(method, params = {}) {
+    return this.browser.connection.send(method, params, this.sessionId);
+  }
+  // Listens to one of this page's events; returns the function that stops listening.
+  on(method, f) {
+    return this.browser.connection.on(method, f, this.sessionId);
+  }
+  once(method, options = {}) {
+    return this.browser.connection.once(method, { ...options, sessionId: this.sessionId });
+  }
+
+  // Viewport size in CSS pixels, device pixels per CSS pixel, a phone's or tablet's layout
+  // viewport (`mobile`) and touch input (`touch`).
+  async emulate({ width = 1219, height = 532, deviceScaleFactor = 1, mobile = false,
+                  touch = mobile } = {}) {
+    const landscape = width > height;
+    await this.send("Emulation.setDeviceMetricsOverride", {
+      width, height, deviceScaleFactor, mobile, screenWidth: width, screenHeight: height,
+      screenOrientation: landscape ? { type: "landscapePrimary", angle: 90 }
+                                   : { type: "portraitPrimary", angle: 0 },
+    });
+    await this.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
+    this.viewport = { width, height, deviceScaleFactor, mobile, touch };
+  }
+
+  // Loads `url` and waits for its load event.
+  async goto(url, { timeout = 30000 } = {}) {
+    const loaded = this.once("Page.loadEventFired", { timeout });
+    const { errorText } = await this.send("Page.navigate", { url });
+    if (errorText) {
+      loaded.catch(() => {});
+      throw new Error(`${url}: ${errorText}`);
+    }
+    await loaded;
+  }
+
+  // The value of a function (called with JSON arguments) or an expression in the page; a
+  // promise is awaited. A thrown exception rejects with its text.
+  async evaluate(f, ...args) {
+    const { result, exceptionDetails } = await this.send("Runtime.evaluate", {
+      expression: expression(f, args), awaitPromise: true, returnByValue: true, userGesture: true,
+    });
+    if (exceptionDetails) {
+      const d = exceptionDetails;
+      throw new Error(`in the page: ${d.exception ? describe(d.exception) : d.text}`);
+    }
+    return result.value;
+  }
+
+  // Polls until the function (or expression) is truthy in the page; returns its value. On a
+  // timeout the error carries the page's console errors.
+  async waitFor(f, { args = [], timeout = 30000, interval = 20 } = {}) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const value = await this.evaluate(f, ...args);
+      if (value) return value;
+      if (Date.now() > end) {
+        const console = this.errors.length ? this.errors.join("; ") : "nothing";
+        throw new Error(`timed out after ${timeout} ms waiting for ${String(f)} (console: ${console})`);
+      }
+      await sleep(interval);
+    }
+  }
+
+  // A left click at (x, y) in CSS pixels of the viewport.
+  async click(x, y, { clickCount = 1 } = {}) {
+    await this.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+    for (const type of ["mousePressed", "mouseReleased"]) {
+      await this.send("Input.dispatchMouseEvent", { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount });
+    }
+  }
+
+  // The centre of the first element matching a CSS selector, in CSS pixels of the viewport.
+  async centreOf(selector) {
+    const box = await this.evaluate((s) => {
+      const r = document.querySelector(s)?.getBoundingClientRect();
+      return r && { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    }, selector);
+    if (!box) throw new Error(`no element ${selector}`);
+    return box;
+  }
+  async clickOn(selector) {
+    const { x, y } = await this.centreOf(selector);
+    await this.click(x, y);
+  }
+
+  // A finger's tap at (x, y); needs touch in emulate().
+  async tap(x, y) {
+    await this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+    await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
+
+  // Presses and releases a key, by its DOM `key` ("Tab", "ArrowDown", " ", "a"), with modifiers
+  // such as { shift: true }.
+  async press(key, mods = {}) {
+    const known = KEYS[key];
+    if (!known && key.length !== 1) throw new Error(`press: no such key ${key}`);
+    const k = known ?? { code: `Key${key.toUpperCase()}`, keyCode: key.toUpperCase().charCodeAt(0), text: key };
+    const modifiers = Object.entries(mods).reduce((m, [name, on]) => m | (on ? MODIFIERS[name] : 0), 0);
+    const common = { key, code: k.code, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode, modifiers };
+    await this.send("Input.dispatchKeyEvent", { type: k.text ? "keyDown" : "rawKeyDown", ...common, text: k.text, unmodifiedText: k.text });
+    await this.send("Input.dispatchKeyEvent", { type: "keyUp", ...common });
+  }
+
+  // The viewport as PNG bytes, in device pixels.
+  async screenshot() {
+    const { data } = await this.send("Page.captureScreenshot", { format: "png", fromSurface: true, captureBeyondViewport: false });
+    return Buffer.from(data, "base64");
+  }
+
+  // The viewport's pixels, decoded (see decodePng).
+  async pixels() {
+    return decodePng(await this.screenshot());
+  }
+
+  // The title as the tab shows it: the browser's own target list.
+  async title() {
+    const { targetInfos } = await this.browser.connection.send("Target.getTargets");
+    return targetInfos.find((t) => t.targetId === this.targetId)?.title;
+  }
+
+  // Closes the tab. With `runBeforeUnload` the page may ask first (dialogs answer as set in
+  // acceptDialogs); the result says whether the tab is gone after `wait` ms.
+  async close({ runBeforeUnload = false, wait = 500 } = {}) {
+    if (this.closed) return true;
+    if (runBeforeUnload) {
+      await this.send("Page.close").catch(() => {});
+      await sleep(wait);
+    } else {
+      await this.browser.connection.send("Target.closeTarget", { targetId: this.targetId });
+      if (!this.closed) {
+        await this.browser.connection.once("Target.targetDestroyed", {
+          test: (p) => p.targetId === this.targetId, timeout: 5000 }).catch(() => {});
+      }
+    }
+    return this.closed;
+  }
+}
+
+export class Browser {
+  constructor(child, connection, profile) {
+    this.child = child;
+    this.connection = connection;
+    this.profile = profile;
+    this.pages = new Map();
+    connection.on("Target.targetDestroyed", ({ targetId }) => {
+      const page = this.pages.get(targetId);
+      if (page) page.closed = true;
+      this.pages.delete(targetId);
+    });
+  }
+
+  // A new tab on about:blank, emulating the viewport given (see Page.emulate).
+  async newPage(viewport = {}) {
+    const { targetId } = await this.connection.send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } = await this.connection.send("Target.attachToTarget", { targetId, flatten: true });
+    const page = new Page(this, targetId, sessionId);
+    this.pages.set(targetId, page);
+    await Promise.all(["Page.enable", "Runtime.enable", "Log.enable"].map((m) => page.send(m)));
+    await page.emulate(viewport);
+    return page;
+  }
+
+  async close() {
+    if (!this.connection.closed) {
+      await this.connection.send("Browser.close").catch(() => {});
+    }
+    const exited = new Promise((r) => (this.child.exitCode !== null || this.child.signalCode ? r() : this.child.once("exit", r)));
+    const timer = setTimeout(() => this.child.kill("SIGKILL"), 5000);
+    await exited;
+    clearTimeout(timer);
+    rmSync(this.profile, { recursive: true, force: true });
+  }
+}
+
+// Starts Chromium headless on a fresh profile; `args` are added to FLAGS.
+export async function launch({ executablePath = findChromium(), args = [] } = {}) {
+  if (!executablePath) throw new Error("no Chromium (install the Debian package chromium)");
+  const profile = mkdtempSync(join(tmpdir(), "caldovan-chromium-"));
+  const all = [...FLAGS, `--user-data-dir=${profile}`, "--remote-debugging-pipe", ...args];
+  if (process.getuid?.() === 0) all.push("--no-sandbox");  // Chromium refuses root otherwise
+  const child = spawn(executablePath, [...all, "about:blank"],
+                      { stdio: ["ignore", "pipe", "pipe", "pipe", "pipe"] });
+  // The browser's own chatter is kept for when it fails to start.
+  let log = "";
+  child.stdout.on("data", (d) => { log += d; });
+  child.stderr.on("data", (d) => { log += d; });
+  const connection = new Connection(child.stdio[3], child.stdio[4]);
+  const browser = new Browser(child, connection, profile);
+  const exited = new Promise((_, reject) => {
+    child.once("exit", (code, signal) =>
+      reject(new Error(`Chromium ended at start (${signal ?? code}): ${log.slice(-2000)}`)));
+    child.once("error", (e) => reject(new Error(`Chromium did not start: ${e.message}`)));
+  });
+  const started = Promise.race([connection.send("Browser.getVersion"), exited]);
+  exited.catch(() => {});
+  try {
+    await started;
+    await connection.send("Target.setDiscoverTargets", { discover: true });
+  } catch (e) {
+    child.kill("SIGKILL");
+    rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+  return browser;
+}
+
+// An 8-bit RGB or RGBA PNG, as Chromium writes its screenshots: at(x, y) is [r, g, b] or null
+// outside the picture.
+export function decodePng(png) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (pos < png.length) {
+    const length = png.readUInt32BE(pos);
+    const type = png.toString("latin1", pos + 4, pos + 8);
+    const body = png.subarray(pos + 8, pos + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error("unexpected PNG format");
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = i >= channels && y > 0 ? pixels[(y - 1) * stride + i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + i] = v & 255;
+    }
+  }
+  return {
+    width, height, png,
+    at(x, y) {
+      if (x < 0 || y < 0 || x >= width || y >= height) return null;
+      const i = y * stride + x * channels;
+      return [pixels[i], pixels[i + 1], pixels[i + 2]];
+    },
+    // Whether the colour is somewhere in the box, edges included.
+    find(colour, x0, y0, x1, y1) {
+      for (let y = Math.max(0, y0); y <= Math.min(height - 1, y1); y++)
+        for (let x = Math.max(0, x0); x <= Math.min(width - 1, x1); x++)
+          if (same(this.at(x, y), colour)) return true;
+      return false;
+    },
+    near(colour, x, y, r) {
+      return this.find(colour, x - r, y - r, x + r, y + r);
+    },
+    count(colour, x0, y0, x1, y1) {
+      let n = 0;
+      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) n += same(this.at(x, y), colour);
+      return n;
+    },
+    // The raw bytes of a box, to compare two pictures' boxes.
+    region(x0, y0, x1, y1) {
+      const parts = [];
+      for (let y = y0; y < y1; y++) parts.push(pixels.subarray(y * stride + x0 * channels, y * stride + x1 * channels));
+      return Buffer.concat(parts);
+    },
+  };
+}
+
+export const same = (a, b) => a !== null && a[0] === b[0] && a[1] === b[1] && a[2] === b[2];

@@ -1,0 +1,222 @@
+// What the page tests share: the layout's positions in twips, the calibration the first
+// picture shows, a static server for the site folder, and the page opened as the window.
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
+import { decodePng, same } from "./devtools.mjs";
+
+export const TITLE = "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel";
+export const TWIPS_PER_PIXEL = 15;
+export const FRM_ORIGIN = [0, 800];
+export const PCT_LEFT_TOP = [8400, 360];
+export const PCT_ORIGIN = [300, 7000];
+export const CHART = [PCT_LEFT_TOP[0] + PCT_ORIGIN[0], PCT_LEFT_TOP[1] + PCT_ORIGIN[1]];
+export const RED = [255, 0, 0], BLUE = [0, 0, 255], GREEN = [0, 255, 0], BLACK = [0, 0, 0];
+export const RIM_GREY = [150, 150, 150], CAL_GREY = [170, 170, 170];
+const KG = 5000, TF = 323, VMD = 10000;
+
+// Controls in window twips: left, top, width, height.
+export const GO = [13080, 0, 615, 375];
+export const STOP = [15240, 0, 615, 375];
+export const EXIT = [15960, 0, 615, 375];
+const FRM1 = [PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120];
+export const OPT_150 = [FRM1[0] + 1440, FRM1[1] + 240, 735, 375];
+export const CLEAR = [PCT_LEFT_TOP[0] + 1800, PCT_LEFT_TOP[1] + 360, 615, 375];
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let failures = 0;
+export function check(condition, what) {
+  if (!condition) {
+    failures += 1;
+    console.log("FAILED:", what);
+    throw new Error(what);
+  }
+  console.log("ok:", what);
+}
+// Whether a check has already said what failed.
+export const failed = () => failures > 0;
+
+function chartPressure(tc, vc, vf, vd) {
+  const td = (TF + tc) / 2;
+  const n = ((tc * TF) * td) * (-24 * KG);
+  const s = ((tc * vf) * td + (TF * vc) * td) + (TF * vd) * tc;
+  return n / s;
+}
+
+export function calibration(tc, vmm) {
+  const vd = vmm / 2 + VMD / 10;
+  const pmin = chartPressure(tc, 0, VMD, vd);
+  const pmax = chartPressure(tc, VMD, 0, vd);
+  const c = (vmm / 2 + VMD * 1.1) / 2;
+  const r = (((tc - TF) * VMD) / (2 * tc)) / 2;
+  return { pmin, pmax, patm: (pmin + pmax) / 2, c, r };
+}
+
+// The site folder from 127.0.0.1 on a free port; resolves to { url, close }.
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                ".wasm": "application/wasm", ".png": "image/png", ".ttf": "font/ttf",
+                ".txt": "text/plain; charset=utf-8" };
+export async function serve(site) {
+  const server = createServer((req, res) => {
+    let path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
+    if (path === "/") path = "/index.html";
+    try {
+      const body = readFileSync(join(site, path));
+      res.writeHead(200, { "Content-Type": TYPES[extname(path)] || "application/octet-stream" });
+      res.end(body);
+    } catch {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// Activation has run when the first frame has filled the membrane's volume label.
+export const activated = (page) =>
+  page.waitFor(() => /\d/.test(document.querySelector("#client").textContent));
+
+// The page as the window, at a device scale; screenshots go to `out` as scale<S>-shot<N>.png.
+export class Window {
+  constructor(page, scale, out) {
+    this.page = page;
+    this.scale = scale;
+    this.out = out;
+    this.shots = 0;
+  }
+  static async open(browser, url, { scale = 1, width = 1219, height = 532, out }) {
+    const page = await browser.newPage({ width, height, deviceScaleFactor: scale });
+    const w = new Window(page, scale, out);
+    mkdirSync(out, { recursive: true });
+    await page.goto(url);
+    await activated(page);
+    await w.countFrames();
+    await sleep(300);
+    return w;
+  }
+  get errors() {
+    return this.page.errors;
+  }
+  px(tx, ty) {
+    return [Math.trunc((tx / TWIPS_PER_PIXEL) * this.scale), Math.trunc((ty / TWIPS_PER_PIXEL) * this.scale)];
+  }
+  chartPoint(x, y) {
+    return this.px(CHART[0] + x, CHART[1] + y);
+  }
+  async click([left, top, width, height]) {
+    await this.page.click((left + width / 2) / TWIPS_PER_PIXEL, (top + height / 2) / TWIPS_PER_PIXEL);
+  }
+  async grab() {
+    this.shots += 1;
+    const png = await this.page.screenshot();
+    writeFileSync(join(this.out, `scale${this.scale}-shot${this.shots}.png`), png);
+    return decodePng(png);
+  }
+  // Counts the frames, each of which begins by clearing the main window's canvas, and the
+  // drawing calls; both only read.
+  async countFrames() {
+    await this.page.evaluate(() => {
+      window.counts = { frames: 0, calls: 0, busy: 0, timed: 0 };
+      // From a frame's first drawing call to its wait: the core and its canvas work.
+      let start = -1;
+      const wait = CaldovanPage.waitForEvent;
+      CaldovanPage.waitForEvent = function () {
+        if (start >= 0) {
+          window.counts.busy += performance.now() - start;
+          window.counts.timed += 1;
+          start = -1;
+        }
+        return wait.call(this);
+      };
+      for (const name of ["clear", "line", "box", "fill", "arc"]) {
+        const draw = CaldovanPage[name];
+        CaldovanPage[name] = function (id, ...rest) {
+          window.counts.calls += 1;
+          if (name === "clear" && id === 0) {
+            window.counts.frames += 1;
+            start = performance.now();
+          }
+          return draw.call(this, id, ...rest);
+        };
+      }
+    });
+  }
+  counts() {
+    return this.page.evaluate(() => ({ ...window.counts }));
+  }
+}
+
+export const schematicBox = (w) => [...w.px(1000, FRM_ORIGIN[1]), ...w.px(6700, FRM_ORIGIN[1] + 6000)];
+export const chartBox = (w) => [...w.chartPoint(30, -6450), ...w.chartPoint(8450, -30)];
+
+// The first picture at the positions the desktop's end-to-end test probes.
+export async function initialProbes(w) {
+  const s = w.scale;
+  const img = await w.grab();
+  check(img.width === 1219 * s && img.height === 532 * s, `page of ${img.width} x ${img.height} at scale ${s}`);
+  const fy = FRM_ORIGIN[1];
+  check(same(img.at(...w.px(1115, fy + 3000)), RED), "hot wall is red");
+  check(same(img.at(...w.px(1825, fy + 1100)), BLUE), "cold wall, upper part, is blue");
+  check(same(img.at(...w.px(1825, fy + 5000)), BLUE), "cold wall, lower part, is blue");
+  for (const y of [fy + 2350, fy + 3650]) {
+    const colour = img.at(...w.px(1825, y));
+    check(!same(colour, BLUE) && !same(colour, BLACK), `cold wall is open at y ${y} (${colour})`);
+  }
+  const [cx, cy] = [5300, 3000 + fy];
+  for (const [x, y] of [[cx + 1305, cy], [cx, cy - 1305]]) {
+    check(img.near(RIM_GREY, ...w.px(x, y), 2 * s), `flywheel rim at (${x}, ${y})`);
+  }
+  check(img.near(BLACK, ...w.chartPoint(1300, 0), s), "volume axis");
+  check(img.near(BLACK, ...w.chartPoint(0, -2000), s), "pressure axis");
+  const { patm } = calibration(373, 1000);
+  check(same(img.at(...w.chartPoint(250, patm / 20)), GREEN), "green calibration square");
+  check(img.near(RED, ...w.chartPoint(8000, (-12 * KG * 473) / 8000), 2 * s), "473 K isotherm");
+  check(img.near(BLUE, ...w.chartPoint(7000, (-12 * KG * 323) / 7000), 2 * s), "323 K isotherm");
+  const [x0, y0] = w.chartPoint(5500 - 100, -30);
+  const [x1, y1] = w.chartPoint(6000 + 100, 30);
+  check(img.find(RED, x0, y0, x1, y1), "red cursor dot on the volume axis");
+  for (const [name, [l, t, bw, bh]] of [["Go", GO], ["Stop", STOP], ["X", EXIT]]) {
+    const [bx0, by0] = w.px(l, t);
+    const [bx1, by1] = w.px(l + bw, t + bh);
+    let dark = false;
+    for (let y = by0 + 3 * s; y < by1 - 3 * s; y++)
+      for (let x = bx0 + 3 * s; x < bx1 - 3 * s; x++) dark ||= img.at(x, y).reduce((p, q) => p + q) < 200;
+    check(dark, `button ${name} shows its caption`);
+  }
+  // The volume axis is one device pixel thick, and sharp: black on it, white above and below.
+  // In device pixels as the page rounds them: the chart's box, then the axis inside it.
+  const ax = Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL)) * s + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
+  const ay = Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL)) * s + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
+  check(same(img.at(ax, ay), BLACK) && !same(img.at(ax, ay - 1), BLACK) &&
+        !same(img.at(ax, ay + 1), BLACK), "the volume axis is one sharp device pixel");
+  return img;
+}
+
+// Go turns the engine at the timer's pace and grows the trace; Stop halts it. Returns the
+// measured frame rate and the busy time per frame in µs.
+export async function turnsAndStops(w) {
+  await w.click(GO);
+  await sleep(500);
+  const a = await w.grab();
+  const before = await w.counts();
+  const t0 = Date.now();
+  await sleep(1000);
+  const after = await w.counts();
+  const rate = ((after.frames - before.frames) * 1000) / (Date.now() - t0);
+  const b = await w.grab();
+  check(!a.region(...schematicBox(w)).equals(b.region(...schematicBox(w))), "the engine turns after Go");
+  check(b.count(BLACK, ...chartBox(w)) > a.count(BLACK, ...chartBox(w)), "the PV trace grows");
+  check(rate > 90 && rate < 110, `about 100 frames a second (${rate.toFixed(1)})`);
+  return { rate, perFrame: (1000 * (after.busy - before.busy)) / (after.timed - before.timed) };
+}
+
+export async function stops(w, what) {
+  await w.click(STOP);
+  await sleep(300);
+  const c = await w.grab();
+  await sleep(300);
+  const d = await w.grab();
+  check(c.region(...schematicBox(w)).equals(d.region(...schematicBox(w))), what);
+}
