@@ -14,7 +14,12 @@ TEST(FocusOrder, FollowsReadingOrder) {
   std::vector<std::string> names;
   for (const ControlSpec* c : FocusOrder()) {
     std::string name(c->name);
-    if (c->index >= 0) name += "(" + std::to_string(c->index) + ")";
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) on the chained operator+ here.
+    if (c->index >= 0) {
+      name += '(';
+      name += std::to_string(c->index);
+      name += ')';
+    }
     names.push_back(name);
   }
   const std::vector<std::string> expected = {
