@@ -37,11 +37,6 @@ install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz DESTINATION ${CALDO
 install(FILES ${CALDOVAN_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 install(DIRECTORY ${CALDOVAN_DATA_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         COMPONENT runtime)
-# Built outside Debian's archive, so there is no bug asking for the package that the first
-# changelog entry could close.
-install(FILES ${CALDOVAN_DATA_DIR}/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${CALDOVAN_PACKAGE}
-        COMPONENT runtime)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${CALDOVAN_PACKAGE})

@@ -290,12 +290,14 @@ deb() {
   (cd "$dest" && find . ! -type d | sed 's|^\./|/|' | sort) >"$out/stage.list"
   diff -u "$out/stage.list" "$out/deb.list" >&2 || fail "the package and the install differ"
 
-  # Lintian as a packager runs it: no error and no warning; overrides must say why in the source.
+  # Lintian at every level: no error, no warning, no override that matches nothing; the
+  # informational and pedantic tags are shown.
   need lintian lintian
   local tags
-  tags=$(lintian --no-tag-display-limit "$pkg" 2>/dev/null) || fail "lintian: $tags"
-  ! grep -qE '^[EW]: ' <<<"$tags" || fail "lintian: $tags"
-  echo "$(basename "$pkg"): Depends: $depends; lintian clean"
+  tags=$(lintian --no-tag-display-limit --display-info --pedantic "$pkg" 2>/dev/null) ||
+    fail "lintian: $tags"
+  ! grep -qE '^[EW]: |(unused|mismatched)-override' <<<"$tags" || fail "lintian: $tags"
+  echo "$(basename "$pkg"): Depends: $depends; lintian clean${tags:+; notes: $tags}"
 }
 
 cmd=${1:?sub-command}
