@@ -104,7 +104,7 @@ manual() {
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns: $warnings"
   text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS'; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' BUGS; do
     grep -q "^$section" <<<"$text" || fail "the manual page has no $section"
   done
   # Every option that --help lists is in the manual.
