@@ -13,6 +13,11 @@
 #                             the Debian package holds the staged files, the right Depends and
 #                             a changelog whose newest entry is its version, and lintian
 #                             finds no error and no warning in it
+#   deb-tools BUILD OUT CPACK without file or dpkg-shlibdeps, cpack makes no package and says
+#                             which Debian package to install
+#   readme-steps README       prints the commands of README's install steps, without comments
+#   readme SOURCE VERSION     the install steps of both READMEs: the same commands, the tools
+#                             that packaging needs installed first, the .deb of VERSION
 set -euo pipefail
 
 fail() {
@@ -300,10 +305,64 @@ deb() {
   echo "$(basename "$pkg"): Depends: $depends; lintian clean${tags:+; notes: $tags}"
 }
 
+deb_tools() {
+  local build=$1 out=$2 cpack=$3 hidden farm f
+  rm -rf "$out"
+  mkdir -p "$out"
+  for hidden in file dpkg-shlibdeps "file dpkg-shlibdeps"; do
+    # Everything on PATH but the hidden tools.
+    farm=$out/path
+    rm -rf "$farm" "$out/pack"
+    mkdir -p "$farm"
+    for f in /usr/local/bin/* /usr/bin/* /bin/*; do
+      [[ " $hidden " == *" $(basename "$f") "* ]] || ln -sf "$f" "$farm/"
+    done
+    if PATH=$farm "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out/pack" \
+      >"$out/cpack.log" 2>&1; then
+      fail "cpack without $hidden succeeded: $(cat "$out/cpack.log")"
+    fi
+    [ -z "$(find "$out/pack" -name '*.deb' 2>/dev/null)" ] || fail "cpack without $hidden wrote a .deb"
+    local tool package
+    for tool in $hidden; do
+      package=$([ "$tool" = file ] && echo file || echo dpkg-dev)
+      grep -q "without.*$package" <(tr '\n' ' ' <"$out/cpack.log") ||
+        fail "cpack without $hidden does not name $package: $(cat "$out/cpack.log")"
+    done
+  done
+  echo "cpack refuses to pack without file or dpkg-dev"
+}
+
+# The first sh block after the README's first level-two heading: its install steps.
+readme_steps() {
+  awk '/^## / { n++ } n == 1 && /^```sh$/ { on = 1; next } on && /^```$/ { exit } on' "$1" |
+    sed -E 's/[[:space:]]+#.*$//'
+}
+
+readme() {
+  local source=$1 version=$2 steps
+  steps=$(readme_steps "$source/README.md")
+  [ -n "$steps" ] || fail "README.md has no install steps"
+  [ "$steps" = "$(readme_steps "$source/README.it.md")" ] ||
+    fail "README.it.md's install steps differ from README.md's"
+  [ "$(head -n 1 <<<"$steps")" = "scripts/install-deps --package" ] ||
+    fail "the install steps do not start by installing what they need: $steps"
+  local listed p
+  listed=$("$source/scripts/install-deps" --package --list)
+  for p in file dpkg-dev g++ cmake qt6-base-dev; do
+    grep -qx "$p" <<<"$listed" || fail "scripts/install-deps --package does not install $p"
+  done
+  grep -q "cpack -G DEB" <<<"$steps" || fail "the install steps make no package"
+  grep -q "apt install ./.*/caldovan-engine_$version-1_[a-z0-9]*\.deb$" <<<"$steps" ||
+    fail "the install steps do not install the .deb of $version: $steps"
+  echo "install steps of both READMEs checked"
+}
+
 cmd=${1:?sub-command}
 shift
 case $cmd in
-  stage | desktop | metainfo | manual | icons | run | cli | deb) "$cmd" "$@" ;;
+  stage | desktop | metainfo | manual | icons | run | cli | deb | readme) "$cmd" "$@" ;;
   run-shown) run_shown "$@" ;;
+  deb-tools) deb_tools "$@" ;;
+  readme-steps) readme_steps "$@" ;;
   *) fail "unknown sub-command $cmd" ;;
 esac
