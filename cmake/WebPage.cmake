@@ -19,6 +19,8 @@ include(ExternalProject)
 set(CALDOVAN_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 # The static folder to serve: index.html, the script, the module, pictures and font.
 set(CALDOVAN_WEB_SITE ${CALDOVAN_WEB_DIR}/site)
+# The same page as one self-contained file.
+set(CALDOVAN_WEB_SINGLE_FILE ${CALDOVAN_WEB_DIR}/caldovan-engine.html)
 ExternalProject_Add(caldovan_web
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${CALDOVAN_WEB_DIR}

@@ -213,6 +213,13 @@ export class Page {
     return this.browser.connection.once(method, { ...options, sessionId: this.sessionId });
   }
 
+  // From now on, the URL of every request the page makes goes to `requests`.
+  async recordRequests() {
+    this.requests = [];
+    this.on("Network.requestWillBeSent", ({ request }) => this.requests.push(request.url));
+    await this.send("Network.enable");
+  }
+
   // Viewport size in CSS pixels, device pixels per CSS pixel, a phone's or tablet's layout
   // viewport (`mobile`) and touch input (`touch`).
   async emulate({ width = 1219, height = 532, deviceScaleFactor = 1, mobile = false,

@@ -88,10 +88,13 @@ export class Window {
   }
   static async open(browser, url, { scale = 1, width = 1219, height = 532, out }) {
     const page = await browser.newPage({ width, height, deviceScaleFactor: scale });
-    const w = new Window(page, scale, out);
-    mkdirSync(out, { recursive: true });
-    await page.goto(url);
-    await activated(page);
+    return Window.load(new Window(page, scale, out), url);
+  }
+  // Loads the page into a window made around an open tab.
+  static async load(w, url) {
+    mkdirSync(w.out, { recursive: true });
+    await w.page.goto(url);
+    await activated(w.page);
     await w.countFrames();
     await sleep(300);
     return w;

@@ -3,6 +3,18 @@
 // takes the queue inside its waits, so handlers nest exactly as in the desktop window.
 "use strict";
 
+// The one-file page carries the site's other files inline (see single_file.mjs); the site
+// serves them beside the page.
+const CaldovanFiles = (() => {
+  const inline = typeof CaldovanInline === "undefined" ? null : CaldovanInline;
+  return {
+    url: (name) => inline?.files[name] ?? name,
+    text: async (name) => inline?.texts[name] ?? (await fetch(name)).text(),
+    // The module's binary, for Module.wasmBinary; null when the module fetches it.
+    wasm: () => inline && Uint8Array.from(atob(inline.wasm), (c) => c.charCodeAt(0)),
+  };
+})();
+
 const CaldovanPage = (() => {
   // Set by the module: the timer's period in milliseconds and the event code of its tick. A
   // click's event code is the control's row in the layout table.
@@ -103,8 +115,8 @@ const CaldovanPage = (() => {
   function pictureElement(resource) {
     const img = document.createElement("img");
     const stem = resource.replace(/\.png$/, "");
-    img.src = resource;
-    img.srcset = `${resource} 1x, ${stem}@2x.png 2x`;
+    img.src = CaldovanFiles.url(resource);
+    img.srcset = `${img.src} 1x, ${CaldovanFiles.url(`${stem}@2x.png`)} 2x`;
     img.alt = "";
     img.draggable = false;
     return img;
@@ -178,7 +190,7 @@ const CaldovanPage = (() => {
           el.readOnly = true;
           el.wrap = "off";
           el.tabIndex = -1;
-          fetch(caption).then((r) => r.text()).then((t) => { el.value = t.replace(/\r\n/g, "\n"); });
+          CaldovanFiles.text(caption).then((t) => { el.value = t.replace(/\r\n/g, "\n"); });
           break;
         case "circle":
         case "rect": {
@@ -380,6 +392,7 @@ document.getElementById("restart").addEventListener("click", () => location.relo
 // The module starts once the face is loaded, so that the first picture has its real font.
 var Module = {
   noInitialRun: true,
+  wasmBinary: CaldovanFiles.wasm(),
   onRuntimeInitialized() {
     document.fonts.load('bold 11px "Liberation Sans"').finally(() => Module.callMain([]));
   },

@@ -1,0 +1,54 @@
+// The page as one file: copied alone into an empty folder and opened from file://, it shows the
+// first picture, turns and stops, and asks for nothing but itself and its data: URLs; served
+// over http it starts too.
+//
+//   node single_file_test.mjs <caldovan-engine.html> <folder for screenshots>
+import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { launch, skipUnlessBrowser } from "./devtools.mjs";
+import { Window, activated, check, failed, initialProbes, serve, stops, turnsAndStops } from "./page_fixture.mjs";
+
+const [file, out] = process.argv.slice(2);
+if (!file || !out) throw new Error("usage: node single_file_test.mjs <page.html> <out>");
+skipUnlessBrowser();
+
+const folder = mkdtempSync(join(tmpdir(), "caldovan-one-file-"));
+const copy = join(folder, basename(file));
+copyFileSync(file, copy);
+const url = pathToFileURL(copy).href;
+
+const browser = await launch();
+const server = await serve(folder);
+let status = 0;
+try {
+  // Opened before it loads, so that every request is seen.
+  const page = await browser.newPage();
+  await page.recordRequests();
+  const w = new Window(page, 1, out);
+  await Window.load(w, url);
+  await initialProbes(w);
+  const foreign = page.requests.filter((u) => u !== url && !u.startsWith("data:"));
+  check(foreign.length === 0, `the file loads nothing beside it (${foreign.join(", ")})`);
+  check((await page.evaluate(() => document.querySelector("textarea").value)).includes("\n"),
+        "the report is inline");
+  await turnsAndStops(w);
+  await stops(w, "Stop halts the engine");
+  check(w.errors.length === 0, `no console error from file:// (${w.errors.join("; ")})`);
+  await page.close();
+
+  const served = await browser.newPage();
+  await served.goto(`${server.url}${basename(file)}`);
+  await activated(served);
+  check(served.errors.length === 0, `served, it starts too (${served.errors.join("; ")})`);
+} catch (e) {
+  if (!failed()) console.log("FAILED:", e.stack || e);
+  status = 1;
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(folder, { recursive: true, force: true });
+}
+console.log(status ? `failed (screenshots in ${out})` : "all checks passed");
+process.exit(status);
