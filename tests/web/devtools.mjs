@@ -10,6 +10,7 @@
 //   await page.waitFor(() => document.readyState === "complete");
 //   await page.click(100, 20);                  // CSS pixels of the viewport
 //   const img = await page.pixels();            // screenshot, decoded: img.at(x, y) -> [r, g, b]
+//   await page.evaluate(readFileSync(findAxeCore(), "utf8"));  // a script file run in the page
 //   await browser.close();
 import { spawn } from "node:child_process";
 import { accessSync, constants, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
@@ -396,13 +397,19 @@ export async function launch({ executablePath = findChromium(), args = [] } = {}
   let log = "";
   child.stdout.on("data", (d) => { log += d; });
   child.stderr.on("data", (d) => { log += d; });
+  try {
+    await new Promise((resolve, reject) => {
+      child.once("spawn", resolve);
+      child.once("error", reject);
+    });
+  } catch (e) {
+    rmSync(profile, { recursive: true, force: true });
+    throw new Error(`Chromium did not start: ${e.message}`);
+  }
   const connection = new Connection(child.stdio[3], child.stdio[4]);
   const browser = new Browser(child, connection, profile);
-  const exited = new Promise((_, reject) => {
-    child.once("exit", (code, signal) =>
-      reject(new Error(`Chromium ended at start (${signal ?? code}): ${log.slice(-2000)}`)));
-    child.once("error", (e) => reject(new Error(`Chromium did not start: ${e.message}`)));
-  });
+  const exited = new Promise((_, reject) => child.once("exit", (code, signal) =>
+    reject(new Error(`Chromium ended at start (${signal ?? code}): ${log.slice(-2000)}`))));
   const started = Promise.race([connection.send("Browser.getVersion"), exited]);
   exited.catch(() => {});
   try {
