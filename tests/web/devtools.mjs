@@ -362,6 +362,17 @@ export class Browser {
     });
   }
 
+  // A command to the browser itself, outside any tab.
+  send(method, params = {}) {
+    return this.connection.send(method, params);
+  }
+
+  // The browser's processes with the processor time each has used: [{ type, id, cpuTime }],
+  // type "browser", "renderer", "GPU" or a service's name, cpuTime in seconds.
+  async processes() {
+    return (await this.send("SystemInfo.getProcessInfo")).processInfo;
+  }
+
   // A new tab on about:blank, emulating the viewport given (see Page.emulate).
   async newPage(viewport = {}) {
     const { targetId } = await this.connection.send("Target.createTarget", { url: "about:blank" });
