@@ -85,8 +85,13 @@ metainfo() {
   id=$(app_id "$dest")
   file=$dest/usr/share/metainfo/$id.metainfo.xml
   [ -f "$file" ] || fail "no metainfo for $id"
-  out=$(appstreamcli validate --no-net "$file" 2>&1) || fail "appstreamcli validate: $out"
-  ! grep -qE '^[EW]:' <<<"$out" || fail "appstreamcli validate: $out"
+  out=$(appstreamcli validate --pedantic --no-net "$file" 2>&1) || fail "appstreamcli validate: $out"
+  # Every note counts but two: the id keeps its capitals, being the desktop entry's and the
+  # icons' name; AppStream before 1.0 does not know <developer>, which 1.0 wants.
+  local notes
+  notes=$(grep -E '^[EWIP]:' <<<"$out" | grep -vE ': cid-contains-uppercase-letter ' |
+    grep -vE ': unknown-tag developer$' || true)
+  [ -z "$notes" ] || fail "appstreamcli validate --pedantic: $out"
   # The tree check ties the metadata to the installed desktop entry (launchable, icon).
   out=$(appstreamcli validate-tree --no-net "$dest/usr" 2>&1) || fail "appstreamcli validate-tree: $out"
   ! grep -qE '^[EW]:' <<<"$out" || fail "appstreamcli validate-tree: $out"
