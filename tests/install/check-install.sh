@@ -6,8 +6,8 @@
 #                             names VERSION as its newest release
 #   manual STAGE              the manual page renders without warnings and lists every option
 #   icons STAGE               every hicolor PNG has the size its folder says
-#   run STAGE                 the staged program opens its window, with its icon, under a
-#                             private Xvfb
+#   run STAGE VERSION         the staged program opens its window, with its icon, under a
+#                             private Xvfb, and answers its command line there
 #   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
 #   deb BUILD OUT CPACK STAGE VERSION
 #                             the Debian package holds the staged files, the right Depends and
@@ -158,7 +158,7 @@ cleanup() {
 }
 
 run() {
-  local dest=$1
+  local dest=$1 version=$2
   need Xvfb xvfb
   need xdotool xdotool
   need xprop x11-utils
@@ -168,12 +168,13 @@ run() {
   tmp=$(mktemp -d "$(dirname "$dest")/run.XXXXXX")
   mkdir -m 700 "$tmp/runtime"
   # run-shown says what failed.
-  python3 "$xserver" run --screen 1600x1000x24 -- bash "$0" run-shown "$dest" "$tmp" || exit 1
+  python3 "$xserver" run --screen 1600x1000x24 -- bash "$0" run-shown "$dest" "$tmp" "$version" ||
+    exit 1
 }
 
 # Inside run, under its private X server.
 run_shown() {
-  local dest=$1 work=$2
+  local dest=$1 work=$2 version=$3
   trap cleanup EXIT
   XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$dest/usr/bin/caldovan-engine" </dev/null \
     >"$work/program.log" 2>&1 &
@@ -187,6 +188,12 @@ run_shown() {
     grep -q "Icon ($size x $size)" <<<"$icons" || fail "_NET_WM_ICON lacks $size x $size: $icons"
   done
   echo "window up on $DISPLAY with its icon: $icons"
+
+  # With a display there, the command line answers as without one.
+  tmp=$work
+  answers "$dest" "$version" "on a real X server" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
+    ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"}
+  echo "command line checked on $DISPLAY"
 }
 
 # Runs the staged program with a clean environment, a user's UTF-8 locale and the given
@@ -209,6 +216,47 @@ expect_one_line() {  # PATTERN WHAT: stderr is exactly one line and matches PATT
   grep -qE "$1" "$err" || fail "$2: stderr does not match '$1': $(cat "$err")"
 }
 
+# Help, version and usage errors answer alike whatever display the assignments give: the
+# arguments are read before anything opens one.
+answers() {  # DEST VERSION WHERE [ASSIGNMENT...]
+  local dest=$1 version=$2 where=$3 args option
+  shift 3
+  args=(--version)
+  start "$dest" "$@"
+  expect_status 0 "--version $where"
+  [ "$(cat "$out")" = "caldovan-engine $version" ] || fail "--version $where printed: $(cat "$out")"
+  args=(-platform offscreen -style fusion -reverse --version)
+  start "$dest" "$@"
+  expect_status 0 "Qt's options before --version $where"
+  [ "$(cat "$out")" = "caldovan-engine $version" ] || fail "Qt's options changed --version $where"
+  args=(--help)
+  start "$dest" "$@"
+  expect_status 0 "--help $where"
+  grep -q '^Usage: .*caldovan-engine \[options\]' "$out" || fail "--help $where: no usage: $(cat "$out")"
+  for option in -h --help --help-all -v --version; do
+    grep -qE -- "(^| )$option([ ,]|$)" "$out" || fail "--help $where does not list $option"
+  done
+  # What the manual page promises --help-all lists: Qt's options too.
+  args=(--help-all)
+  start "$dest" "$@"
+  expect_status 0 "--help-all $where"
+  for option in platform display style reverse; do
+    grep -qE -- "^ +--?$option( |$)" "$out" || fail "--help-all $where does not list -$option"
+  done
+  args=(--frobnicate)
+  start "$dest" "$@"
+  expect_status 2 "an unknown option $where"
+  expect_one_line "^caldovan-engine: .*'frobnicate'.*--help" "an unknown option $where"
+  args=(-platform offscreen extra)
+  start "$dest" "$@"
+  expect_status 2 "an argument $where"
+  expect_one_line "^caldovan-engine: .*'extra'" "an argument $where"
+  args=(--style)
+  start "$dest" "$@"
+  expect_status 2 "a Qt option without its value $where"
+  expect_one_line "^caldovan-engine: .*'-*style'" "a Qt option without its value $where"
+}
+
 cli() {
   local dest=$1 version=$2 args
   trap cleanup EXIT
@@ -216,34 +264,12 @@ cli() {
   mkdir -m 700 "$tmp/runtime"
   ulimit -c 0
 
-  # Help and version answer without a display, and through Qt's offscreen platform.
-  for platform in '' QT_QPA_PLATFORM=offscreen; do
-    args=(--version)
-    start "$dest" $platform
-    expect_status 0 "--version ${platform:-without a display}"
-    [ "$(cat "$out")" = "caldovan-engine $version" ] || fail "--version printed: $(cat "$out")"
-    args=(--help)
-    start "$dest" $platform
-    expect_status 0 "--help ${platform:-without a display}"
-    grep -q '^Usage: .*caldovan-engine \[options\]' "$out" || fail "--help: no usage: $(cat "$out")"
-    for option in -h --help --help-all -v --version; do
-      grep -qE -- "(^| )$option([ ,]|$)" "$out" || fail "--help does not list $option"
-    done
-  done
-
-  # Qt's own options stay Qt's; anything else is a usage error.
-  args=(-platform offscreen -style fusion --version)
-  start "$dest"
-  expect_status 0 "Qt's options before --version"
-  [ "$(cat "$out")" = "caldovan-engine $version" ] || fail "Qt's options changed --version"
-  args=(--frobnicate)
-  start "$dest" QT_QPA_PLATFORM=offscreen
-  expect_status 2 "an unknown option"
-  expect_one_line "^caldovan-engine: .*'frobnicate'.*--help" "an unknown option"
-  args=(extra)
-  start "$dest" QT_QPA_PLATFORM=offscreen
-  expect_status 2 "an argument"
-  expect_one_line "^caldovan-engine: .*'extra'" "an argument"
+  # The display that a real one is checked with is run's.
+  local absent=:$((RANDOM % 1000 + 5000))
+  answers "$dest" "$version" "without a display"
+  answers "$dest" "$version" "with an absent X server" DISPLAY=$absent
+  answers "$dest" "$version" "with an absent X server, xcb" DISPLAY=$absent QT_QPA_PLATFORM=xcb
+  answers "$dest" "$version" "on Qt's offscreen platform" QT_QPA_PLATFORM=offscreen
 
   # No display: one line that says so, status 1, no core dump; in any locale.
   args=()
@@ -256,7 +282,7 @@ cli() {
   expect_status 1 "xcb without DISPLAY"
   expect_one_line '^caldovan-engine: no X11 display' "xcb without DISPLAY"
   # A display that is named but not there gets as far as Qt, which must not abort.
-  start "$dest" DISPLAY=:$((RANDOM % 1000 + 5000)) QT_QPA_PLATFORM=xcb
+  start "$dest" DISPLAY=$absent QT_QPA_PLATFORM=xcb
   expect_status 1 "an absent X server"
   expect_one_line '^caldovan-engine: cannot open the window: could not connect to display' \
     "an absent X server"
@@ -312,15 +338,20 @@ deb() {
 
 deb_tools() {
   local build=$1 out=$2 cpack=$3 hidden farm f
+  need file file
+  need dpkg-shlibdeps dpkg-dev
   rm -rf "$out"
   mkdir -p "$out"
+  # Everything on PATH but the hidden tools.
+  farm=$out/path
+  mkdir -p "$farm"
+  for f in /bin /usr/bin /usr/local/bin; do
+    [ ! -d "$f" ] || find "$f"/ -maxdepth 1 ! -type d -exec ln -sft "$farm" {} +
+  done
   for hidden in file dpkg-shlibdeps "file dpkg-shlibdeps"; do
-    # Everything on PATH but the hidden tools.
-    farm=$out/path
-    rm -rf "$farm" "$out/pack"
-    mkdir -p "$farm"
-    for f in /usr/local/bin/* /usr/bin/* /bin/*; do
-      [[ " $hidden " == *" $(basename "$f") "* ]] || ln -sf "$f" "$farm/"
+    rm -rf "$out/pack"
+    for f in file dpkg-shlibdeps; do
+      if [[ " $hidden " == *" $f "* ]]; then rm -f "$farm/$f"; else ln -sf "$(command -v "$f")" "$farm/"; fi
     done
     if PATH=$farm "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out/pack" \
       >"$out/cpack.log" 2>&1; then
