@@ -7,7 +7,7 @@
 import { launch, skipUnlessBrowser } from "./devtools.mjs";
 import {
   CAL_GREY, CLEAR, EXIT, GO, OPT_150, TITLE, Window, activated, calibration, check, failed,
-  initialProbes, schematicBox, serve, sleep, stops, turnsAndStops,
+  initialProbes, schematicBox, serve, sleep, stops, turnsAfterGo,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -34,7 +34,8 @@ async function scenario(w) {
   let after = await w.counts();
   check(after.calls === before.calls, `standing still the page draws nothing (${after.calls - before.calls} calls)`);
 
-  const { perFrame } = await turnsAndStops(w);
+  const { rate, perFrame } = await turnsAfterGo(w);
+  check(rate > 90 && rate < 110, `about 100 frames a second (${rate.toFixed(1)})`);
   // A figure, not a check: timings belong to benchmarks.
   console.log(`figure: one frame of the core with its canvas work takes ${perFrame.toFixed(0)} µs`);
   check(await w.page.evaluate(() => document.querySelector('[aria-label="Chiudi"]').hidden),

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch, skipUnlessBrowser } from "./devtools.mjs";
-import { Window, activated, check, failed, initialProbes, serve, stops, turnsAndStops } from "./page_fixture.mjs";
+import { Window, activated, check, failed, initialProbes, serve, stops, turnsAfterGo } from "./page_fixture.mjs";
 
 const [file, out] = process.argv.slice(2);
 if (!file || !out) throw new Error("usage: node single_file_test.mjs <page.html> <out>");
@@ -33,7 +33,7 @@ try {
   check(foreign.length === 0, `the file loads nothing beside it (${foreign.join(", ")})`);
   check((await page.evaluate(() => document.querySelector("textarea").value)).includes("\n"),
         "the report is inline");
-  await turnsAndStops(w);
+  await turnsAfterGo(w);
   await stops(w, "Stop halts the engine");
   check(w.errors.length === 0, `no console error from file:// (${w.errors.join("; ")})`);
   await page.close();
