@@ -160,6 +160,18 @@ constexpr std::pair<int32_t, int32_t> PlaceInWindow(const ControlSpec& c) {
   return {left, top};
 }
 
+// By top edge, then left edge; rows of the same place keep the table's order.
+template <typename Place>
+void SortByPlace(std::vector<const ControlSpec*>& controls, Place place) {
+  // Not std::ranges: the browser build's C++ library lacks its sorts.
+  std::stable_sort(controls.begin(), controls.end(),
+                   [&place](const ControlSpec* a, const ControlSpec* b) {
+                     const auto [aLeft, aTop] = place(*a);
+                     const auto [bLeft, bTop] = place(*b);
+                     return aTop != bTop ? aTop < bTop : aLeft < bLeft;
+                   });
+}
+
 constexpr bool TakesFocus(Kind kind) {
   return kind == Toggle || kind == Button || kind == PictureButton || kind == TextBox;
 }
@@ -174,12 +186,33 @@ std::vector<const ControlSpec*> FocusOrder() {
   std::vector<const ControlSpec*> order;
   for (const ControlSpec& c : kLayout)
     if (TakesFocus(c.kind)) order.push_back(&c);
-  // Not std::ranges: the browser build's C++ library lacks its sorts.
-  std::stable_sort(order.begin(), order.end(), [](const ControlSpec* a, const ControlSpec* b) {
-    const auto [aLeft, aTop] = PlaceInWindow(*a);
-    const auto [bLeft, bTop] = PlaceInWindow(*b);
-    return aTop != bTop ? aTop < bTop : aLeft < bLeft;
-  });
+  SortByPlace(order, PlaceInWindow);
+  return order;
+}
+
+std::vector<const ControlSpec*> ReadingOrder() {
+  const std::vector<const ControlSpec*> focus = FocusOrder();
+  // Where a reader meets a control: a container where the first of its focus stops stands.
+  auto place = [&focus](const ControlSpec& c) {
+    for (const ControlSpec* stop : focus)
+      for (const ControlSpec* holder = stop; holder != nullptr;
+           holder = Find(holder->container, -1))
+        if (holder == &c) return PlaceInWindow(*stop);
+    return PlaceInWindow(c);
+  };
+  std::vector<const ControlSpec*> order;
+  // Appends the controls that `container` holds, each followed by its own.
+  auto append = [&](auto& self, std::string_view container) -> void {
+    std::vector<const ControlSpec*> held;
+    for (const ControlSpec& c : kLayout)
+      if (c.container == container) held.push_back(&c);
+    SortByPlace(held, place);
+    for (const ControlSpec* c : held) {
+      order.push_back(c);
+      if (c->kind == Frame || c->kind == DrawingArea) self(self, c->name);
+    }
+  };
+  append(append, "");
   return order;
 }
 

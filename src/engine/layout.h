@@ -2,6 +2,7 @@
 // from, and what a click on each control runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,6 +18,10 @@ inline constexpr std::string_view kWindowTitle =
     "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel";
 // The window is the engine's drawing area; assistive tools name it so.
 inline constexpr std::string_view kFrmAccessibleName = "Schema del motore";
+// A label whose text the engine changes is told to assistive tools at most this often: the
+// chamber volume changes every frame while the engine turns, and a screen reader cannot speak a
+// hundred values a second.
+inline constexpr std::chrono::milliseconds kAnnounceInterval{500};
 inline constexpr int32_t kClientWidth = 18285;  // twips
 inline constexpr int32_t kClientHeight = 7980;
 
@@ -113,5 +118,10 @@ std::span<const ControlSpec> LayoutTable();
 // The controls that take the keyboard's focus, in reading order: by their top edge in the
 // window's client area, and from left to right where the tops are the same.
 std::vector<const ControlSpec*> FocusOrder();
+
+// Every control in the order one reads the window, each container followed by what it holds:
+// siblings by their top edge and then their left edge, a container at the place of the first
+// control in it that takes the focus, so that those controls come in FocusOrder().
+std::vector<const ControlSpec*> ReadingOrder();
 
 }  // namespace caldovan

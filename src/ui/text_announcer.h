@@ -5,16 +5,13 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
-#include <chrono>
 #include <functional>
+
+#include "engine/layout.h"
 
 class QWidget;
 
 namespace caldovan {
-
-// Each label's change goes out at most this often: the chamber volume changes every frame while
-// the engine turns, and a screen reader cannot speak a hundred values a second.
-inline constexpr std::chrono::milliseconds kAnnounceInterval{500};
 
 // Sends an accessibility update when a shown label's text changes, at most once an interval for
 // each label; a change inside the interval goes out when it ends, so the last value always does.

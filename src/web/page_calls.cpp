@@ -18,13 +18,16 @@ EM_JS(void, page_set_client,
 
 EM_JS(void, page_add_control,
       (int row, const char* kind, int container, int left, int top, int width, int height,
-       const char* caption, const char* name, int shown, int fontPixels, int32_t back,
-       int32_t fore),
+       const char* caption, const char* name, const char* toolTip, int shown, int fontPixels,
+       int32_t back, int32_t fore),
       {
         CaldovanPage.addControl(row, UTF8ToString(kind), container, left, top, width, height,
-                                UTF8ToString(caption), UTF8ToString(name), shown != 0, fontPixels,
-                                back, fore);
+                                UTF8ToString(caption), UTF8ToString(name), UTF8ToString(toolTip),
+                                shown != 0, fontPixels, back, fore);
       });
+
+EM_JS(void, page_add_live_region, (int row, int interval),
+      { CaldovanPage.addLiveRegion(row, interval); });
 
 EM_JS(void, page_add_surface,
       (int id, int row, int deviceWidth, int deviceHeight, double ratio, int32_t background),
@@ -68,6 +71,9 @@ EM_JS(void, page_mark_option, (int row), { CaldovanPage.markOption(row); });
 
 EM_JS(void, page_set_running_flag, (const bool* running),
       { CaldovanPage.setRunningFlag(running); });
+
+EM_JS(void, page_set_one_step_flag, (const bool* oneStep),
+      { CaldovanPage.setOneStepFlag(oneStep); });
 
 EM_JS(void, page_start, (int interval, int tickEvent, int noEvent),
       { CaldovanPage.start(interval, tickEvent, noEvent); });

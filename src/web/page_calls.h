@@ -10,9 +10,13 @@ extern "C" {
 void page_set_client(int width, int height, int fontPixels, int32_t face, const char* title,
                      const char* name);
 // `container` is the row of the control's container in the layout table, -1 for the client area.
+// Called in reading order, which the page keeps as its document order and so as its Tab order.
 void page_add_control(int row, const char* kind, int container, int left, int top, int width,
-                      int height, const char* caption, const char* name, int shown, int fontPixels,
-                      int32_t back, int32_t fore);
+                      int height, const char* caption, const char* name, const char* toolTip,
+                      int shown, int fontPixels, int32_t back, int32_t fore);
+// The label of `row` changes its text while the program runs; assistive tools are told of its
+// changes at most once in `interval` ms.
+void page_add_live_region(int row, int interval);
 // A canvas over the control of `row` (-1: the client area), `ratio` device pixels per pixel.
 void page_add_surface(int id, int row, int deviceWidth, int deviceHeight, double ratio,
                       int32_t background);
@@ -37,6 +41,9 @@ void page_mark_option(int row);
 
 // Lets the page read whether the engine turns, to ask before the tab is closed.
 void page_set_running_flag(const bool* running);
+// Lets the page tell a run from a single frame (an option's, Clear's), whose changes are not
+// announced.
+void page_set_one_step_flag(const bool* oneStep);
 // Starts the timer, which queues `tickEvent` every `interval` milliseconds; page_next_event
 // gives `noEvent` when nothing is queued.
 void page_start(int interval, int tickEvent, int noEvent);

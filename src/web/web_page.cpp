@@ -109,15 +109,24 @@ void WebPage::BuildControls() {
   page_add_surface(kFrmId, -1, DeviceSize(kClientWidth, ratio_), DeviceSize(kClientHeight, ratio_),
                    ratio_, kFaceColour);
   const auto table = LayoutTable();
-  for (std::size_t row = 0; row < table.size(); ++row) {
-    const ControlSpec& c = table[row];
+  for (const ControlSpec* spec : ReadingOrder()) {
+    const ControlSpec& c = *spec;
     const std::string caption = Resource(c);
     const std::string name(c.accessibleName.empty() ? c.caption : c.accessibleName);
+    const std::string tip(c.toolTip);
     const int font = c.font == Font::Window ? 0 : FontPixels(c.font);
-    page_add_control(static_cast<int>(row), KindName(c.kind), RowOf(c.container, -1),
-                     TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
-                     TwipsToPixels(c.height), caption.c_str(), name.c_str(), c.shown, font,
-                     BackColour(c.back), c.fore);
+    page_add_control(static_cast<int>(spec - table.data()), KindName(c.kind),
+                     RowOf(c.container, -1), TwipsToPixels(c.left), TwipsToPixels(c.top),
+                     TwipsToPixels(c.width), TwipsToPixels(c.height), caption.c_str(), name.c_str(),
+                     tip.c_str(), c.shown, font, BackColour(c.back), c.fore);
+  }
+  // The labels whose text the engine writes have names of their own, as their text cannot name
+  // them.
+  for (int row : rows_) {
+    const ControlSpec& c = table[static_cast<std::size_t>(row)];
+    const bool label = c.kind == Kind::Label || c.kind == Kind::BorderedLabel;
+    if (label && !c.accessibleName.empty())
+      page_add_live_region(row, static_cast<int>(kAnnounceInterval.count()));
   }
   for (const CanvasSurface* s : {&pct_, &pcc_}) {
     const int row = RowOf(s->Name(), -1);
@@ -130,6 +139,7 @@ void WebPage::BuildControls() {
 void WebPage::Run() {
   BuildControls();
   page_set_running_flag(&engine_.s.Running);
+  page_set_one_step_flag(&engine_.s.OneStep);
   // The timer runs from the window's creation on: the activation's frames wait for its ticks.
   page_start(static_cast<int>(kTickInterval.count()), kTickEvent, kNoEvent);
   Form_Activate(engine_);

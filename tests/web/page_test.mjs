@@ -43,7 +43,8 @@ async function scenario(w) {
 
   // A revolution: the energy label is written once per turn of the crank.
   const turns = await w.page.evaluate(() => new Promise((resolve) => {
-    const row = Number(document.querySelector('[aria-label="Energia per giro"]').dataset.row);
+    // The label's live region bears its name and its row.
+    const row = Number(document.querySelector('[aria-label="Energia per giro"]').dataset.live);
     const times = [];
     const setCaption = CaldovanPage.setCaption;
     CaldovanPage.setCaption = function (r, text) {
@@ -84,7 +85,10 @@ async function scenario(w) {
         '"150°" draws the grey volume lines');
   check(img.near(CAL_GREY, ...w.chartPoint(7000, cal.pmin), 1), "grey line at the lowest pressure");
   check(img.near(CAL_GREY, ...w.chartPoint(7000, cal.pmax), 1), "grey line at the highest pressure");
-  check(await w.page.evaluate(() => document.querySelector('[aria-label="Energia per giro"]').textContent) === "calcolo...",
+  check(await w.page.evaluate(() => {
+    const row = document.querySelector('[aria-label="Energia per giro"]').dataset.live;
+    return document.querySelector(`[data-row="${row}"]`).textContent;
+  }) === "calcolo...",
         "the energy waits for a whole revolution again");
 
   await w.click(CLEAR);

@@ -29,6 +29,12 @@ const CaldovanPage = (() => {
   let wake = null;      // resolves the module's wait
   let runningFlag = 0;  // address of EngineState::Running in the module's memory
   let ended = false;
+  let drawingName = "";        // what assistive tools call the client area's drawing
+
+  let oneStepFlag = 0;  // address of EngineState::OneStep
+  // A run goes on, not just a single frame of an option or of Clear.
+  const turning = () => runningFlag !== 0 && Module.HEAPU8[runningFlag] !== 0 &&
+                        Module.HEAPU8[oneStepFlag] === 0;
 
   function post(event) {
     if (ended) return;
@@ -112,6 +118,68 @@ const CaldovanPage = (() => {
     else c.el.textContent = text;
   }
 
+  // A toggle group is one Tab stop: its chosen option, or its first while none is chosen.
+  function options(frame) {
+    return [...frame.children].filter((el) => el.getAttribute("role") === "radio");
+  }
+  function makeStop(frame, stop) {
+    const all = options(frame);
+    stop ??= all.find((el) => el.getAttribute("aria-checked") === "true") ?? all[0];
+    for (const el of all) el.tabIndex = el === stop ? 0 : -1;
+  }
+  // Arrow keys choose the next or the previous option of the group, as a click on it would; they
+  // stop at the group's ends, as the window's do.
+  const arrowSteps = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+  client.addEventListener("keydown", (event) => {
+    const el = event.target;
+    const step = arrowSteps[event.key];
+    if (!step || el.getAttribute("role") !== "radio") return;
+    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    event.preventDefault();
+    const all = options(el.parentElement).filter((o) => !o.hidden);
+    const next = all[all.indexOf(el) + step];
+    if (!next) return;
+    next.focus();
+    post(Number(next.dataset.row));
+  });
+  client.addEventListener("focusin", (event) => {
+    const el = event.target;
+    if (el.getAttribute("role") === "radio") makeStop(el.parentElement, el);
+  });
+
+  // A label whose text the engine changes is shown as it changes, and told to assistive tools
+  // by a polite live region beside it that carries its name: at most once an interval, the last
+  // text always, and in silence while the engine stands still or the page is hidden.
+  function makeLive(c, interval) {
+    const region = document.createElement("div");
+    region.className = "announcer";
+    region.setAttribute("role", "status");
+    region.setAttribute("aria-live", "polite");
+    region.setAttribute("aria-atomic", "true");
+    region.setAttribute("aria-label", c.name);
+    region.dataset.live = String(c.row);
+    region.hidden = c.el.hidden;
+    region.textContent = c.caption;
+    c.el.removeAttribute("role");
+    c.el.removeAttribute("aria-label");
+    c.el.setAttribute("aria-hidden", "true");
+    c.el.after(region);
+    c.live = { region, interval, last: -Infinity, timer: 0 };
+  }
+  function announce(c) {
+    const live = c.live;
+    if (live.timer) return;  // the one due takes the newest text
+    const wait = Math.max(0, live.last + live.interval - performance.now());
+    live.timer = setTimeout(() => {
+      live.timer = 0;
+      if (live.region.textContent === c.caption) return;
+      live.last = performance.now();
+      const heard = turning() && !document.hidden;
+      live.region.setAttribute("aria-live", heard ? "polite" : "off");
+      live.region.textContent = c.caption;
+    }, wait);
+  }
+
   function pictureElement(resource) {
     const img = document.createElement("img");
     const stem = resource.replace(/\.png$/, "");
@@ -126,7 +194,8 @@ const CaldovanPage = (() => {
     // The window: its client area in pixels, its own font size, its face colour, its title and
     // the name assistive tools give its drawing.
     setClient(width, height, fontPx, face, title, name) {
-      client.setAttribute("aria-label", name);
+      drawingName = name;
+      document.getElementById("heading").textContent = title;
       client.style.width = `${width}px`;
       client.style.height = `${height}px`;
       client.style.fontSize = `${fontPx}px`;
@@ -145,12 +214,13 @@ const CaldovanPage = (() => {
     },
 
     // One control of the layout table; `container` is the row of its container, -1 for the
-    // client area. Rows listed first lie above later ones of the same container.
-    addControl(row, kind, container, left, top, width, height, caption, name, shown,
+    // client area. Rows listed first lie above later ones of the same container; the controls
+    // come in reading order, which is the document's order and so the order of Tab.
+    addControl(row, kind, container, left, top, width, height, caption, name, tip, shown,
                fontPx, back, fore) {
       const tag = { toggle: "button", button: "button", picture: "button", textbox: "textarea" };
       const el = document.createElement(tag[kind] || "div");
-      const c = { kind, el, text: null, row, caption, left, top };
+      const c = { kind, el, text: null, row, caption, name, left, top, live: null };
       el.className = `${kind === "bordered" ? "label bordered" : kind}`;
       const buttonLike = tag[kind] === "button";
       if (!buttonLike && kind !== "circle" && kind !== "rect") el.style.background = css(back);
@@ -158,7 +228,12 @@ const CaldovanPage = (() => {
       el.style.zIndex = String(1000 - row);
       if (fontPx > 0) el.style.fontSize = `${fontPx}px`;
       if (fore >= 0 && kind !== "circle" && kind !== "rect") el.style.color = css(fore);
-      if (name) el.setAttribute("aria-label", name);
+      // A name only where the role may carry one. A label named apart from its text is a symbol
+      // (the axes' "P" and "V"), or a live one (addLiveRegion).
+      const textual = kind === "label" || kind === "bordered";
+      if (textual && name && name !== caption) el.setAttribute("role", "img");
+      if (name && (!textual || name !== caption)) el.setAttribute("aria-label", name);
+      if (tip) el.title = tip;
       el.dataset.row = String(row);
       switch (kind) {
         case "frame":
@@ -168,9 +243,13 @@ const CaldovanPage = (() => {
           el.appendChild(c.text);
           el.setAttribute("role", "group");
           break;
+        case "area":
+          el.setAttribute("role", "group");
+          break;
         case "toggle":
           el.type = "button";
-          el.setAttribute("aria-pressed", "false");
+          el.setAttribute("role", "radio");
+          el.setAttribute("aria-checked", "false");
           el.textContent = caption;
           break;
         case "button":
@@ -195,6 +274,7 @@ const CaldovanPage = (() => {
         case "circle":
         case "rect": {
           el.classList.add("shape");
+          el.setAttribute("role", "img");
           const fill = document.createElement("div");
           fill.style.background = css(fore);
           const side = kind === "circle" ? Math.min(width, height) : 0;
@@ -211,8 +291,17 @@ const CaldovanPage = (() => {
       }
       if (el.tagName === "BUTTON") el.addEventListener("click", () => post(row));
       el.hidden = !shown;
-      (container >= 0 ? controls[container].el : client).appendChild(el);
+      const holder = container >= 0 ? controls[container].el : client;
+      holder.appendChild(el);
+      if (kind === "toggle") {
+        holder.setAttribute("role", "radiogroup");
+        makeStop(holder);
+      }
       controls[row] = c;
+    },
+
+    addLiveRegion(row, interval) {
+      makeLive(controls[row], interval);
     },
 
     // A canvas over the whole of a control (or of the client area, row -1) at `ratio` device
@@ -224,6 +313,10 @@ const CaldovanPage = (() => {
       canvas.style.width = `${deviceWidth / ratio}px`;
       canvas.style.height = `${deviceHeight / ratio}px`;
       const host = row >= 0 ? controls[row].el : client;
+      if (row < 0) {
+        canvas.setAttribute("role", "img");
+        canvas.setAttribute("aria-label", drawingName);
+      }
       host.insertBefore(canvas, host.firstChild);
       const ctx = canvas.getContext("2d", { alpha: false });
       surfaces[id] = { canvas, ctx, background: css(background), colour: -1 };
@@ -315,13 +408,20 @@ const CaldovanPage = (() => {
     },
 
     setCaption(row, text) {
-      setText(controls[row], text);
+      const c = controls[row];
+      const before = c.caption;
+      setText(c, text);
+      if (c.live && c.caption !== before && !c.el.hidden) announce(c);
     },
     setFore(row, colour) {
       controls[row].el.style.color = css(colour);
     },
     setVisible(row, visible) {
-      controls[row].el.hidden = !visible;
+      const c = controls[row];
+      c.el.hidden = !visible;
+      if (!c.live) return;
+      c.live.region.hidden = !visible;
+      if (visible) announce(c);
     },
     setLeft(row, px) {
       const c = controls[row];
@@ -341,18 +441,20 @@ const CaldovanPage = (() => {
       c.top = top;
       place(c.el, left, top, width, height);
     },
-    // Presses one toggle of a container and releases the others.
+    // Chooses one option of a group and releases the others; it becomes the group's Tab stop.
     markOption(row) {
       const el = controls[row].el;
-      for (const sibling of el.parentElement.children) {
-        if (sibling.classList.contains("toggle")) {
-          sibling.setAttribute("aria-pressed", String(sibling === el));
-        }
+      for (const option of options(el.parentElement)) {
+        option.setAttribute("aria-checked", String(option === el));
       }
+      makeStop(el.parentElement, el);
     },
 
     setRunningFlag(address) {
       runningFlag = address;
+    },
+    setOneStepFlag(address) {
+      oneStepFlag = address;
     },
 
     start(interval, tick, none) {
