@@ -8,15 +8,11 @@ namespace caldovan::bench {
 
 class NullSurface : public Surface {
  public:
-  explicit NullSurface(std::string_view name) : name_(name) {}
-  std::string_view Name() const override { return name_; }
+  using Surface::Surface;
   void Line(double, double, double, double, Colour, LineMode) override {}
   void Circle(double, double, double, Colour) override {}
   void Arc(double, double, double, Colour, double, double) override {}
   void Clear() override {}
-
- private:
-  std::string_view name_;
 };
 
 class NullControls : public Controls {
@@ -43,7 +39,7 @@ class TickingPump : public EventPump {
 
 struct NullHost {
   NullHost() { pump.engine = &e; }
-  NullSurface frm{"Frm"}, pct{"Pct"}, pcc{"PcC"};
+  NullSurface frm{SurfaceId::Frm}, pct{SurfaceId::Pct}, pcc{SurfaceId::PcC};
   NullControls ui;
   TickingPump pump;
   Engine e{frm, pct, pcc, ui, pump};

@@ -44,7 +44,8 @@ struct Bench {
 
   MainWindow window;
   BenchPump pump;
-  Engine e{window.FrmSurface(), window.PctSurface(), window.PccSurface(), window, pump};
+  Engine e{window.FrmSurface().Front(), window.PctSurface().Front(), window.PccSurface().Front(),
+           window, pump};
 };
 
 // Continuous run: each iteration is one frame's wait (its repaint) and the next frame's drawing.

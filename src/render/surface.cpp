@@ -12,9 +12,14 @@ struct Origin {
 
 // Read on every call: the origins are fields of the state, not cached here.
 Origin OriginOf(const EngineState& s, const Surface& surface) {
-  std::string_view name = surface.Name();
-  if (name == "Frm") return {s.FrmX0, static_cast<double>(s.FrmY0)};
-  if (name == "Pct") return {s.PctX0, static_cast<double>(s.PctY0)};
+  switch (surface.Id()) {
+    case SurfaceId::Frm:
+      return {s.FrmX0, static_cast<double>(s.FrmY0)};
+    case SurfaceId::Pct:
+      return {s.PctX0, static_cast<double>(s.PctY0)};
+    case SurfaceId::PcC:
+      break;
+  }
   return {0, 0};
 }
 
@@ -25,6 +30,18 @@ void ShiftedLine(const EngineState& s, Surface& surface, double x1, double y1, d
 }
 
 }  // namespace
+
+std::string_view NameOf(SurfaceId id) {
+  switch (id) {
+    case SurfaceId::Frm:
+      return "Frm";
+    case SurfaceId::Pct:
+      return "Pct";
+    case SurfaceId::PcC:
+      break;
+  }
+  return "PcC";
+}
 
 void DrawLine(const EngineState& s, Surface& surface, double x1, double y1, double x2, double y2,
               Colour colour) {

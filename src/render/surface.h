@@ -4,6 +4,7 @@
 // origin to every point, so callers work in coordinates local to their picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -15,12 +16,21 @@ struct EngineState;
 
 enum class LineMode : uint8_t { Plain, Box, FilledBox };
 
+// Which of the three a surface is: the primitives pick the origin by it.
+enum class SurfaceId : uint8_t { Frm, Pct, PcC };
+
+inline constexpr std::array kSurfaceIds{SurfaceId::Frm, SurfaceId::Pct, SurfaceId::PcC};
+
+// "Frm", "Pct" or "PcC".
+std::string_view NameOf(SurfaceId id);
+
 // What a window toolkit provides for each drawing area.
 class Surface {
  public:
+  explicit Surface(SurfaceId id) : id_(id) {}
   virtual ~Surface() = default;
-  // "Frm", "Pct" or "PcC": the primitives pick the origin by it.
-  virtual std::string_view Name() const = 0;
+  SurfaceId Id() const { return id_; }
+  std::string_view Name() const { return NameOf(id_); }
   // A segment, or the outline or the fill of the rectangle that the two points span.
   virtual void Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) = 0;
   virtual void Circle(double x, double y, double r, Colour colour) = 0;
@@ -28,6 +38,9 @@ class Surface {
   virtual void Arc(double x, double y, double r, Colour colour, double start, double end) = 0;
   // Erases the image to the surface's background colour.
   virtual void Clear() = 0;
+
+ private:
+  SurfaceId id_;
 };
 
 void DrawLine(const EngineState& s, Surface& surface, double x1, double y1, double x2, double y2,

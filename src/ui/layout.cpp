@@ -12,8 +12,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
 #include <ranges>
 
+#include "render/pixels.h"
 #include "ui/caption_label.h"
 #include "ui/qt_surface.h"
 
@@ -117,7 +120,9 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       return button;
     }
     case DrawingArea: {
-      auto* area = new SurfaceView(c.name, parent, geometry, QPalette::Base, repaint);
+      const auto id = std::ranges::find(kSurfaceIds, c.name, NameOf);
+      if (id == kSurfaceIds.end()) qFatal("No drawing surface is named %s", c.name.data());
+      auto* area = new SurfaceView(*id, parent, geometry, QPalette::Base, repaint);
       ApplyColours(*area, c);
       return area;
     }

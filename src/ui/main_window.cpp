@@ -18,6 +18,7 @@
 
 #include "engine/commands.h"
 #include "engine/run_loop.h"
+#include "render/pixels.h"
 #include "ui/caption_label.h"
 
 namespace caldovan {
@@ -62,10 +63,10 @@ void MainWindow::Run(auto handler) {
 MainWindow::MainWindow(Repaint repaint, Savings savings)
     : QWidget(nullptr, kWindowFlags),
       layout_(*this, repaint, savings),
-      frm_("Frm", *this, QPalette::Window, ClientSize(), repaint),
-      pct_(layout_.Get<SurfaceView>("Pct").Surface()),
-      pcc_(layout_.Get<SurfaceView>("PcC").Surface()),
-      engine_(frm_, pct_, pcc_, *this, *this) {
+      frm_(SurfaceId::Frm, *this, QPalette::Window, ClientSize(), repaint),
+      pct_(layout_.Get<SurfaceView>(NameOf(SurfaceId::Pct)).Drawing()),
+      pcc_(layout_.Get<SurfaceView>(NameOf(SurfaceId::PcC)).Drawing()),
+      engine_(frm_.Front(), pct_.Front(), pcc_.Front(), *this, *this) {
   setWindowTitle(QString::fromUtf8(kWindowTitle.data(), kWindowTitle.size()));
   setWindowIcon(ShippedIcon());
   setFixedSize(ClientSize());

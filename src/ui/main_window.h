@@ -23,9 +23,9 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   explicit MainWindow(Repaint repaint = Repaint::ChangedPixels, Savings savings = {});
 
   Engine& Core() { return engine_; }
-  QtSurface& FrmSurface() { return frm_; }
-  QtSurface& PctSurface() { return pct_; }
-  QtSurface& PccSurface() { return pcc_; }
+  QtDrawing& FrmSurface() { return frm_; }
+  QtDrawing& PctSurface() { return pct_; }
+  QtDrawing& PccSurface() { return pcc_; }
   TextAnnouncer& Announcer() { return announcer_; }
   const Layout& Built() const { return layout_; }
 
@@ -56,9 +56,9 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   Marker* MarkerOf(Ctl control) const { return markers_[static_cast<size_t>(control)]; }
 
   Layout layout_;  // first: the surfaces and the engine below live in its widgets
-  QtSurface frm_;
-  QtSurface& pct_;
-  QtSurface& pcc_;
+  QtDrawing frm_;
+  QtDrawing& pct_;
+  QtDrawing& pcc_;
   Engine engine_;
   // A shape's widget is its picture box, which takes a caption as a shape does: not at all.
   std::array<QWidget*, kCtlCount> controls_{};

@@ -1,55 +1,48 @@
 #include "web/canvas_surface.h"
 
-#include <algorithm>
-#include <cmath>
 #include <numbers>
 
-#include "render/pixels.h"
 #include "web/page_calls.h"
 
 namespace caldovan {
+namespace {
 
-int CanvasSurface::Device(double twips) const {
-  return TwipsToDevicePixels(twips, ratio_);
+// The canvas strokes an arc's one-pixel pen half a pixel to either side of it, and shades the
+// pixels it touches in part: two pixels hold them all.
+constexpr int32_t kPenRoom = 2;
+
+}  // namespace
+
+DeviceRect CanvasSurface::Reach(const DeviceCall& call) const {
+  return ReachWithPen(call, kPenRoom);
 }
 
-void CanvasSurface::Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) {
-  const int px1 = Device(x1);
-  const int py1 = Device(y1);
-  const int px2 = Device(x2);
-  const int py2 = Device(y2);
-  const int left = std::min(px1, px2);
-  const int top = std::min(py1, py2);
-  const int right = std::max(px1, px2);
-  const int bottom = std::max(py1, py2);
-  switch (mode) {
-    case LineMode::Plain:
-      page_line(id_, px1, py1, px2, py2, colour);
+void CanvasSurface::FillBackground(const DeviceRect& area) {
+  page_fill_background(id_, area.left, area.top, area.right, area.bottom);
+}
+
+void CanvasSurface::DrawWithin(const DeviceCall& call, const DeviceRect& clip) {
+  page_clip(id_, clip.left, clip.top, clip.right, clip.bottom);
+  switch (call.kind) {
+    case DeviceCall::Kind::Line:
+      page_line(id_, call.from.x, call.from.y, call.to.x, call.to.y, call.colour);
       break;
-    case LineMode::Box:
-      page_box(id_, left, top, right, bottom, colour);
+    case DeviceCall::Kind::Box:
+      page_box(id_, call.from.x, call.from.y, call.to.x, call.to.y, call.colour);
       break;
-    case LineMode::FilledBox:
+    case DeviceCall::Kind::FilledBox:
       // Both corners included, so the fill covers the outline's pixels too.
-      page_fill(id_, left, top, right, bottom, colour);
+      page_fill(id_, call.from.x, call.from.y, call.to.x, call.to.y, call.colour);
+      break;
+    case DeviceCall::Kind::Circle:
+      page_arc(id_, call.centre.x, call.centre.y, call.radius, call.colour, 0,
+               2 * std::numbers::pi);
+      break;
+    case DeviceCall::Kind::Arc:
+      page_arc(id_, call.centre.x, call.centre.y, call.radius, call.colour, call.start, call.sweep);
       break;
   }
-}
-
-void CanvasSurface::Circle(double x, double y, double r, Colour colour) {
-  page_arc(id_, Device(x), Device(y), std::abs(Device(r)), colour, 0, 2 * std::numbers::pi);
-}
-
-void CanvasSurface::Arc(double x, double y, double r, Colour colour, double start, double end) {
-  constexpr double kTurn = 2 * std::numbers::pi;
-  // Counter-clockwise from start to end: an end below the start goes the long way round.
-  double sweep = std::fmod(end - start, kTurn);
-  if (sweep < 0) sweep += kTurn;
-  page_arc(id_, Device(x), Device(y), std::abs(Device(r)), colour, start, sweep);
-}
-
-void CanvasSurface::Clear() {
-  page_clear(id_);
+  page_unclip(id_);
 }
 
 }  // namespace caldovan

@@ -1,31 +1,28 @@
-// A drawing surface on a canvas of the page, at the screen's device pixels. The canvas is the
-// persistent image: the browser shows it only between the module's turns, so a frame is never
+// A drawing surface's image on a canvas of the page, at the screen's device pixels. The canvas is
+// the persistent image: the browser shows it only between the module's turns, so a frame is never
 // seen half-drawn.
 #pragma once
 
-#include <string_view>
-
-#include "render/surface.h"
+#include "render/device_surface.h"
 
 namespace caldovan {
 
-class CanvasSurface final : public Surface {
+class CanvasSurface final : public DeviceSurface {
  public:
-  CanvasSurface(std::string_view name, int id, double ratio)
-      : name_(name), id_(id), ratio_(ratio) {}
+  // The canvas `id` of `width` by `height` device pixels.
+  CanvasSurface(int id, int width, int height) : id_(id), width_(width), height_(height) {}
 
-  std::string_view Name() const override { return name_; }
-  void Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) override;
-  void Circle(double x, double y, double r, Colour colour) override;
-  void Arc(double x, double y, double r, Colour colour, double start, double end) override;
-  void Clear() override;
+  DeviceRect Bounds() const override { return {0, 0, width_ - 1, height_ - 1}; }
+  DeviceRect Reach(const DeviceCall& call) const override;
+  void FillBackground(const DeviceRect& area) override;
+  void DrawWithin(const DeviceCall& call, const DeviceRect& clip) override;
+  // The browser shows the canvas as it is.
+  void Changed(const DeviceRect&) override {}
 
  private:
-  int Device(double twips) const;
-
-  std::string_view name_;
   int id_;
-  double ratio_;
+  int width_;
+  int height_;
 };
 
 }  // namespace caldovan

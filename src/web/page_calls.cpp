@@ -38,7 +38,15 @@ EM_JS(double, page_device_pixel_ratio, (), { return window.devicePixelRatio || 1
 EM_JS(void, page_decimal_separator, (char* text, int capacity),
       { stringToUTF8(CaldovanPage.decimalSeparator(), text, capacity); });
 
-EM_JS(void, page_clear, (int id), { CaldovanPage.clear(id); });
+EM_JS(int, page_draws_plainly, (), { return CaldovanPage.drawsPlainly() ? 1 : 0; });
+
+EM_JS(void, page_fill_background, (int id, int left, int top, int right, int bottom),
+      { CaldovanPage.fillBackground(id, left, top, right, bottom); });
+
+EM_JS(void, page_clip, (int id, int left, int top, int right, int bottom),
+      { CaldovanPage.clip(id, left, top, right, bottom); });
+
+EM_JS(void, page_unclip, (int id), { CaldovanPage.unclip(id); });
 
 EM_JS(void, page_line, (int id, int x1, int y1, int x2, int y2, int32_t colour),
       { CaldovanPage.line(id, x1, y1, x2, y2, colour); });

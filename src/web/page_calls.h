@@ -21,10 +21,17 @@ void page_add_live_region(int row, int interval);
 void page_add_surface(int id, int row, int deviceWidth, int deviceHeight, double ratio,
                       int32_t background);
 double page_device_pixel_ratio();
+// Whether the page is asked to draw plainly (every call at once, every clear erasing the whole
+// canvas), as tests compare it with.
+int page_draws_plainly();
 // The user's decimal separator, as UTF-8 with a terminating zero.
 void page_decimal_separator(char* text, int capacity);
 
-void page_clear(int id);
+// The corners of rectangles are both included.
+void page_fill_background(int id, int left, int top, int right, int bottom);
+// The calls until page_unclip change no pixel outside the rectangle.
+void page_clip(int id, int left, int top, int right, int bottom);
+void page_unclip(int id);
 void page_line(int id, int x1, int y1, int x2, int y2, int32_t colour);
 void page_box(int id, int left, int top, int right, int bottom, int32_t colour);
 void page_fill(int id, int left, int top, int right, int bottom, int32_t colour);

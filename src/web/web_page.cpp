@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/commands.h"
+#include "render/difference_surface.h"
 #include "render/pixels.h"
 #include "web/page_calls.h"
 
@@ -14,10 +15,6 @@ namespace {
 // The desktop's light window face and its window background, as the page paints them.
 constexpr Colour kFaceColour = Rgb(239, 239, 239);
 constexpr Colour kSystemColour = kWhite;
-
-constexpr int kFrmId = 0;
-constexpr int kPctId = 1;
-constexpr int kPccId = 2;
 
 int RowOf(std::string_view name, int index) {
   const auto table = LayoutTable();
@@ -81,14 +78,41 @@ int DeviceSize(int32_t twips, double ratio) {
   return static_cast<int>(std::ceil(TwipsToPixels(twips) * ratio));
 }
 
+// The canvas of a surface, its id the surface's: the client area for Frm, else its picture box.
+CanvasSurface CanvasOf(SurfaceId id, double ratio) {
+  int32_t width = kClientWidth;
+  int32_t height = kClientHeight;
+  if (id != SurfaceId::Frm) {
+    const ControlSpec& c = LayoutTable()[static_cast<std::size_t>(RowOf(NameOf(id), -1))];
+    width = c.width;
+    height = c.height;
+  }
+  return {static_cast<int>(id), DeviceSize(width, ratio), DeviceSize(height, ratio)};
+}
+
+std::size_t Index(SurfaceId id) {
+  return static_cast<std::size_t>(id);
+}
+
+using Fronts = std::array<std::unique_ptr<PixelSurface>, kSurfaceIds.size()>;
+
+Fronts FrontsOf(std::array<CanvasSurface, kSurfaceIds.size()>& canvases, double ratio) {
+  const bool plain = page_draws_plainly() != 0;
+  Fronts fronts;
+  for (SurfaceId id : kSurfaceIds)
+    fronts[Index(id)] = MakePixelSurface(id, canvases[Index(id)], ratio, plain);
+  return fronts;
+}
+
 }  // namespace
 
 WebPage::WebPage()
     : ratio_(page_device_pixel_ratio()),
-      frm_("Frm", kFrmId, ratio_),
-      pct_("Pct", kPctId, ratio_),
-      pcc_("PcC", kPccId, ratio_),
-      engine_(frm_, pct_, pcc_, *this, *this) {
+      canvases_{CanvasOf(SurfaceId::Frm, ratio_), CanvasOf(SurfaceId::Pct, ratio_),
+                CanvasOf(SurfaceId::PcC, ratio_)},
+      fronts_(FrontsOf(canvases_, ratio_)),
+      engine_(*fronts_[Index(SurfaceId::Frm)], *fronts_[Index(SurfaceId::Pct)],
+              *fronts_[Index(SurfaceId::PcC)], *this, *this) {
   for (std::size_t i = 0; i < kCtlCount; ++i) {
     rows_[i] = RowOf(kCtlRefs[i].name, kCtlRefs[i].index);
     visible_[i] = LayoutTable()[static_cast<std::size_t>(rows_[i])].shown;
@@ -106,8 +130,12 @@ void WebPage::BuildControls() {
   const std::string name(kFrmAccessibleName);
   page_set_client(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight),
                   FontPixels(Font::Window), kFaceColour, title.c_str(), name.c_str());
-  page_add_surface(kFrmId, -1, DeviceSize(kClientWidth, ratio_), DeviceSize(kClientHeight, ratio_),
-                   ratio_, kFaceColour);
+  auto addSurface = [this](SurfaceId id, int row, Colour background) {
+    const DeviceRect bounds = canvases_[Index(id)].Bounds();
+    page_add_surface(static_cast<int>(id), row, bounds.right + 1, bounds.bottom + 1, ratio_,
+                     background);
+  };
+  addSurface(SurfaceId::Frm, -1, kFaceColour);
   const auto table = LayoutTable();
   for (const ControlSpec* spec : ReadingOrder()) {
     const ControlSpec& c = *spec;
@@ -128,11 +156,9 @@ void WebPage::BuildControls() {
     if (label && !c.accessibleName.empty())
       page_add_live_region(row, static_cast<int>(kAnnounceInterval.count()));
   }
-  for (const CanvasSurface* s : {&pct_, &pcc_}) {
-    const int row = RowOf(s->Name(), -1);
-    const ControlSpec& c = table[static_cast<std::size_t>(row)];
-    page_add_surface(s == &pct_ ? kPctId : kPccId, row, DeviceSize(c.width, ratio_),
-                     DeviceSize(c.height, ratio_), ratio_, BackColour(c.back));
+  for (SurfaceId id : {SurfaceId::Pct, SurfaceId::PcC}) {
+    const int row = RowOf(NameOf(id), -1);
+    addSurface(id, row, BackColour(table[static_cast<std::size_t>(row)].back));
   }
 }
 
@@ -147,6 +173,7 @@ void WebPage::Run() {
 }
 
 void WebPage::ProcessEvents() {
+  for (const std::unique_ptr<PixelSurface>& front : fronts_) front->Settle();
   if (page_pending() == 0) page_wait_for_event();
   for (int event = page_next_event(); event != kNoEvent; event = page_next_event()) Handle(event);
 }

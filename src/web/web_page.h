@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/layout.h"
+#include "render/pixel_surface.h"
 #include "web/canvas_surface.h"
 
 namespace caldovan {
@@ -31,7 +33,8 @@ class WebPage final : public Controls, public EventPump {
   void MarkOption(OptionGroup group, int index) override;
   void RequestUnload() override;
 
-  // Waits until the page has queued an event, then handles every queued one.
+  // Shows what was drawn, waits until the page has queued an event, then handles every queued
+  // one.
   void ProcessEvents() override;
 
  private:
@@ -40,9 +43,9 @@ class WebPage final : public Controls, public EventPump {
   int Row(Ctl control) const { return rows_[static_cast<std::size_t>(control)]; }
 
   double ratio_;
-  CanvasSurface frm_;
-  CanvasSurface pct_;
-  CanvasSurface pcc_;
+  // By surface id, the canvases and the surfaces in front of them that the engine draws on.
+  std::array<CanvasSurface, kSurfaceIds.size()> canvases_;
+  std::array<std::unique_ptr<PixelSurface>, kSurfaceIds.size()> fronts_;
   Engine engine_;
   std::array<int, kCtlCount> rows_{};
   std::array<bool, kCtlCount> visible_{};

@@ -1,5 +1,7 @@
 // Frames allocate nothing: every operator new of the process is counted, and the count must not
-// move between two passes of the event processing of a continuous run.
+// move between two passes of the event processing of a continuous run. The engine draws through
+// the difference layers, as in the front ends, onto images that discard what they are given.
+#include <array>
 #include <atomic>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "engine/commands.h"
 #include "engine/operating_point.h"
 #include "null_host.h"
+#include "render/difference_surface.h"
 
 namespace {
 
@@ -23,13 +26,22 @@ namespace caldovan {
 namespace {
 
 using bench::NullControls;
-using bench::NullSurface;
+
+class NullImage final : public DeviceSurface {
+ public:
+  DeviceRect Bounds() const override { return {0, 0, 1999, 999}; }
+  DeviceRect Reach(const DeviceCall& call) const override { return ReachWithPen(call, 2); }
+  void FillBackground(const DeviceRect&) override {}
+  void DrawWithin(const DeviceCall&, const DeviceRect&) override {}
+  void Changed(const DeviceRect&) override {}
+};
 
 // Reads the count at the pass `first` and at the pass `last`, and stops the run there. The
 // handler given for a pass runs inside it, between the two readings.
 class CountingPump : public EventPump {
  public:
   void ProcessEvents() override {
+    for (DifferenceSurface* surface : surfaces) surface->Settle();
     const int pass = passes++;
     if (pass == first) before = allocations.load();
     if (pass > first && pass < last && handler) handler(*engine, pass);
@@ -40,6 +52,7 @@ class CountingPump : public EventPump {
     Tim_Timer(*engine);
   }
   Engine* engine = nullptr;
+  std::array<DifferenceSurface*, 3> surfaces{};
   int passes = 0, first = 0, last = 0;
   void (*handler)(Engine&, int) = nullptr;
   long before = -1, after = -1;
@@ -48,6 +61,7 @@ class CountingPump : public EventPump {
 struct Host {
   Host() {
     pump.engine = &e;
+    pump.surfaces = {&frm, &pct, &pcc};
     Form_Activate(e);
   }
   // A continuous run of `frames` frames after a few to settle, counting in between.
@@ -56,7 +70,9 @@ struct Host {
     pump.last = pump.first + frames;
     BtGo_Click(e);
   }
-  NullSurface frm{"Frm"}, pct{"Pct"}, pcc{"PcC"};
+  NullImage image;
+  DifferenceSurface frm{SurfaceId::Frm, image, 1}, pct{SurfaceId::Pct, image, 1},
+      pcc{SurfaceId::PcC, image, 1};
   NullControls ui;
   CountingPump pump;
   Engine e{frm, pct, pcc, ui, pump};

@@ -18,8 +18,7 @@ namespace caldovan::testing {
 
 class RecordingSurface : public Surface {
  public:
-  explicit RecordingSurface(std::string name) : name_(std::move(name)) {}
-  std::string_view Name() const override { return name_; }
+  using Surface::Surface;
   void Line(double x1, double y1, double x2, double y2, Colour colour, LineMode mode) override {
     const char* op = mode == LineMode::Plain ? "line" : mode == LineMode::Box ? "box" : "fill";
     Add(op, {x1, y1, x2, y2}, colour);
@@ -70,7 +69,6 @@ class RecordingSurface : public Surface {
   void Add(const char* op, std::vector<double> args, Colour colour) {
     calls.push_back({op, std::move(args), colour});
   }
-  std::string name_;
 };
 
 class RecordingControls : public Controls {
@@ -146,9 +144,9 @@ struct Rig {
     ui.engine = &e;
     pump.engine = &e;
   }
-  RecordingSurface frm{"Frm"};
-  RecordingSurface pct{"Pct"};
-  RecordingSurface pcc{"PcC"};
+  RecordingSurface frm{SurfaceId::Frm};
+  RecordingSurface pct{SurfaceId::Pct};
+  RecordingSurface pcc{SurfaceId::PcC};
   RecordingControls ui;
   ScriptedPump pump;
   Engine e{frm, pct, pcc, ui, pump};

@@ -161,7 +161,7 @@ class PlacementLog : public RecordingControls {
 };
 
 TEST(Cursors, PlacedByClearThenByTheTraceStep) {
-  RecordingSurface frm{"Frm"}, pct{"Pct"}, pcc{"PcC"};
+  RecordingSurface frm{SurfaceId::Frm}, pct{SurfaceId::Pct}, pcc{SurfaceId::PcC};
   PlacementLog ui;
   testing::ScriptedPump pump;
   Engine e{frm, pct, pcc, ui, pump};

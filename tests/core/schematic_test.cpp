@@ -144,7 +144,7 @@ class Primitives : public ::testing::Test {
     s.PctY0 = 7000;
   }
   EngineState s;
-  RecordingSurface frm{"Frm"}, pct{"Pct"}, pcc{"PcC"}, other{"Frm2"};
+  RecordingSurface frm{SurfaceId::Frm}, pct{SurfaceId::Pct}, pcc{SurfaceId::PcC};
 };
 
 TEST_F(Primitives, EachSurfaceAddsItsOrigin) {
@@ -153,7 +153,6 @@ TEST_F(Primitives, EachSurfaceAddsItsOrigin) {
   DrawLine(s, pct, 0, 0, 9000, 0, kBlack);
   DrawLine(s, pct, 0, 0, 0, -6500, kBlack);
   DrawLine(s, pcc, 0, 4700, 300, 4700, kBlack);
-  DrawBox(s, other, 1, 2, 3, 4, kRed);
   EXPECT_EQ(frm.Listing(),
             "line 1090 800 1800 800 rgb(0,0,0)\n"
             "circle 5300 3800 1000 rgb(0,0,0)\n");
@@ -161,7 +160,6 @@ TEST_F(Primitives, EachSurfaceAddsItsOrigin) {
             "line 300 7000 9300 7000 rgb(0,0,0)\n"
             "line 300 7000 300 500 rgb(0,0,0)\n");
   EXPECT_EQ(pcc.Listing(), "line 0 4700 300 4700 rgb(0,0,0)\n");
-  EXPECT_EQ(other.Listing(), "box 1 2 3 4 rgb(255,0,0)\n");
 }
 
 TEST_F(Primitives, OriginIsReadAtEveryCall) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/rounding.h"
+#include "render/pixels.h"
 #include "ui/main_window.h"
 
 namespace caldovan {
@@ -17,14 +18,14 @@ namespace {
 struct Shown {
   const char* name;
   QWidget* widget;
-  QtSurface* surface;
+  QtDrawing* surface;
 };
 
 std::vector<Shown> Surfaces(MainWindow& window) {
   std::vector<Shown> shown{{"Frm", &window, &window.FrmSurface()}};
   for (const char* name : {"Pct", "PcC"}) {
     auto* view = window.findChild<SurfaceView*>(name);
-    shown.push_back({name, view, &view->Surface()});
+    shown.push_back({name, view, &view->Drawing()});
   }
   return shown;
 }

@@ -11,6 +11,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
+#include "render/pixels.h"
 #include "ui/main_window.h"
 
 namespace caldovan {

@@ -31,12 +31,13 @@ class Host {
  public:
   explicit Host(bool painted) {
     window.setFixedSize(kPicture.size() + QSize(20, 20));
-    view = new SurfaceView("Pct", &window, kPicture, QPalette::Base, Repaint::ChangedPixels);
-    QtSurface& surface = view->Surface();
+    view =
+        new SurfaceView(SurfaceId::Pct, &window, kPicture, QPalette::Base, Repaint::ChangedPixels);
+    Surface& surface = view->Drawing().Front();
     surface.Line(0, 0, 1800, 1200, kBlack, LineMode::Plain);
     surface.Line(300, 300, 900, 700, kSquareGreen, LineMode::FilledBox);
     surface.Circle(1000, 600, 400, kBlue);
-    surface.Flush();
+    view->Drawing().Flush();
     auto* label = new QLabel(QStringLiteral("[dm3]"), view);
     label->setAutoFillBackground(true);
     label->setGeometry(kLabel);

@@ -68,7 +68,8 @@ class Side final : public EventPump {
   }
 
   MainWindow window;
-  Engine engine{window.FrmSurface(), window.PctSurface(), window.PccSurface(), window, *this};
+  Engine engine{window.FrmSurface().Front(), window.PctSurface().Front(),
+                window.PccSurface().Front(), window, *this};
   const std::vector<Click>* clicks = nullptr;
   int frame = 0;
   int stopAt = 0;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "model/rounding.h"
+#include "render/pixels.h"
 #include "render/surface.h"
 #include "ui/main_window.h"
 
@@ -33,9 +34,9 @@ class SurfacePixels : public testing::Test {
     s.PctY0 = 7000;
   }
 
-  QtSurface& Named(const char* name) { return window.findChild<SurfaceView*>(name)->Surface(); }
+  QtDrawing& Named(const char* name) { return window.findChild<SurfaceView*>(name)->Drawing(); }
   // The colour at a point in twips, moved by whole device pixels.
-  Colour At(QtSurface& surface, double x, double y, int dx = 0, int dy = 0) {
+  Colour At(QtDrawing& surface, double x, double y, int dx = 0, int dy = 0) {
     return ColourAt(surface.Image(), DevicePixel(surface.Image(), x, y) + QPoint(dx, dy));
   }
   Colour Face() { return Background(QPalette::Window); }
@@ -47,35 +48,35 @@ class SurfacePixels : public testing::Test {
 
   MainWindow window;
   const EngineState& s = window.Core().s;
-  QtSurface& frm = window.FrmSurface();
-  QtSurface& pct = Named("Pct");
-  QtSurface& pcc = Named("PcC");
+  QtDrawing& frm = window.FrmSurface();
+  QtDrawing& pct = Named("Pct");
+  QtDrawing& pcc = Named("PcC");
 };
 
 TEST_F(SurfacePixels, LinesLandAtTheirSurfacesOriginOneDevicePixelWide) {
-  DrawLine(s, frm, 1090, 0, 1800, 0, kBlack);
+  DrawLine(s, frm.Front(), 1090, 0, 1800, 0, kBlack);
   EXPECT_EQ(At(frm, 1400, 800), kBlack);
   EXPECT_EQ(At(frm, 1400, 800, 0, -1), Face());
   EXPECT_EQ(At(frm, 1400, 800, 0, 1), Face());
   EXPECT_EQ(At(frm, 1090, 800), kBlack);
   EXPECT_EQ(At(frm, 1090, 800, -1, 0), Face());
 
-  DrawLine(s, pct, 0, 0, 9000, 0, kBlack);
+  DrawLine(s, pct.Front(), 0, 0, 9000, 0, kBlack);
   EXPECT_EQ(At(pct, 4800, 7000), kBlack);
   EXPECT_EQ(At(pct, 4800, 7000, 0, -1), Base());
-  DrawLine(s, pct, 0, 0, 0, -6500, kBlack);
+  DrawLine(s, pct.Front(), 0, 0, 0, -6500, kBlack);
   EXPECT_EQ(At(pct, 300, 3000), kBlack);
   EXPECT_EQ(At(pct, 300, 3000, 1, 0), Base());
   EXPECT_EQ(At(pct, 300, 500), kBlack);
 
-  DrawLine(s, pcc, 0, 4700, 300, 4700, kBlack);
+  DrawLine(s, pcc.Front(), 0, 4700, 300, 4700, kBlack);
   EXPECT_EQ(At(pcc, 150, 4700), kBlack);
   EXPECT_EQ(At(pcc, 150, 4700, 0, 1), Base());
 }
 
 TEST_F(SurfacePixels, CircleKeepsItsRadiusAndArcGoesTheLongWayRound) {
   const QImage& image = frm.Image();
-  DrawCircle(s, frm, 5300, 3000, 1000, kBlack);
+  DrawCircle(s, frm.Front(), 5300, 3000, 1000, kBlack);
   QPoint c = DevicePixel(image, 5300, 3800);
   int r = DevicePixel(image, 1000, 0).x();
   EXPECT_EQ(ColourAt(image, c + QPoint(r, 0)), kBlack);
@@ -85,7 +86,7 @@ TEST_F(SurfacePixels, CircleKeepsItsRadiusAndArcGoesTheLongWayRound) {
   EXPECT_EQ(ColourAt(image, c), Face());
 
   // End below start: from lower left over the bottom, the right and the top to upper left.
-  frm.Arc(2000, 2000, 900, kBlue, 3.864045, 2.45037);
+  frm.Front().Arc(2000, 2000, 900, kBlue, 3.864045, 2.45037);
   c = DevicePixel(image, 2000, 2000);
   r = DevicePixel(image, 900, 0).x();
   EXPECT_EQ(ColourAt(image, c + QPoint(r, 0)), kBlue);
@@ -95,20 +96,20 @@ TEST_F(SurfacePixels, CircleKeepsItsRadiusAndArcGoesTheLongWayRound) {
 }
 
 TEST_F(SurfacePixels, FilledBoxSpansTheSamePixelsWhicheverCornerComesFirst) {
-  DrawFilledBox(s, frm, 1200, 3280, 2230, 3230, kRed);
+  DrawFilledBox(s, frm.Front(), 1200, 3280, 2230, 3230, kRed);
   QImage first = frm.Image().copy();
-  frm.Clear();
-  DrawFilledBox(s, frm, 2230, 3230, 1200, 3280, kRed);
+  frm.Front().Clear();
+  DrawFilledBox(s, frm.Front(), 2230, 3230, 1200, 3280, kRed);
   EXPECT_EQ(frm.Image(), first);
   EXPECT_EQ(At(frm, 1200, 4080), kRed);  // corners are filled: the edge is in the fill colour
   EXPECT_EQ(At(frm, 2230, 4030), kRed);
   EXPECT_EQ(At(frm, 1200, 4080, -1, 0), Face());
-  frm.Clear();
+  frm.Front().Clear();
   EXPECT_EQ(At(frm, 1700, 4050), Face());
 }
 
 TEST_F(SurfacePixels, BlockIsYellowInsideAOnePixelBlackBorder) {
-  DrawBlock(s, frm, 3000, 1000, 4500, 2000, kYellow);
+  DrawBlock(s, frm.Front(), 3000, 1000, 4500, 2000, kYellow);
   EXPECT_EQ(At(frm, 3750, 2300), kYellow);
   EXPECT_EQ(At(frm, 3000, 1800), kBlack);
   EXPECT_EQ(At(frm, 3000, 1800, -1, 0), Face());
@@ -120,7 +121,7 @@ TEST_F(SurfacePixels, BlockIsYellowInsideAOnePixelBlackBorder) {
 
 TEST_F(SurfacePixels, TheWindowPaintsTheImagePixelForPixel) {
   // An area of the schematic with no control over it.
-  DrawLine(s, frm, 300, 3000, 1500, 3000, kBlack);
+  DrawLine(s, frm.Front(), 300, 3000, 1500, 3000, kBlack);
   QImage shown = window.grab().toImage();
   // At a fractional ratio the image has a column or row more than the grab, never shown.
   ASSERT_EQ(shown.devicePixelRatio(), frm.Image().devicePixelRatio());
@@ -145,12 +146,19 @@ TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
     Repaint repaint;
     QRect line;  // the host's logical pixels that the line covers, or the whole host
   };
+  // The line's pixels, and at most the room of its pen round them.
+  auto expectLine = [](const QRegion& painted, const QRect& line) {
+    EXPECT_TRUE(painted.boundingRect().contains(line)) << "a line's pixel is not repainted";
+    EXPECT_TRUE(line.adjusted(-2, -2, 2, 2).contains(painted.boundingRect()))
+        << "more than the line is repainted";
+  };
   for (const Row& row : {Row{Repaint::ChangedPixels, QRect(100, 100, 21, 9)},
                          Row{Repaint::Whole, QRect(0, 0, 400, 300)}}) {
     SCOPED_TRACE(row.repaint == Repaint::Whole ? "whole" : "changed pixels");
     Host host;
     host.show();
-    QtSurface surface("Frm", host, QPalette::Window, host.size(), row.repaint);
+    QtDrawing drawing(SurfaceId::Frm, host, QPalette::Window, host.size(), row.repaint);
+    Surface& surface = drawing.Front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QCoreApplication::processEvents();
     host.painted = QRegion();
@@ -160,31 +168,31 @@ TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(host.painted.isEmpty());
 
-    surface.Flush();
+    drawing.Flush();
     QCoreApplication::processEvents();
-    EXPECT_EQ(host.painted.boundingRect(), row.line);
+    expectLine(host.painted, row.line);
 
-    // A clear takes back exactly what was drawn since the last one.
+    // A clear takes back what was drawn since the last one.
     host.painted = QRegion();
     surface.Clear();
-    surface.Flush();
+    drawing.Flush();
     QCoreApplication::processEvents();
-    EXPECT_EQ(host.painted.boundingRect(), row.line);
+    expectLine(host.painted, row.line);
 
     // Nothing drawn, nothing repainted.
     host.painted = QRegion();
-    surface.Flush();
+    drawing.Flush();
     QCoreApplication::processEvents();
     EXPECT_TRUE(host.painted.isEmpty());
 
     // The same again after a clear: nothing that shows changes.
     surface.Line(1500, 1500, 1800, 1620, kBlack, LineMode::Plain);
-    surface.Flush();
+    drawing.Flush();
     QCoreApplication::processEvents();
     host.painted = QRegion();
     surface.Clear();
     surface.Line(1500, 1500, 1800, 1620, kBlack, LineMode::Plain);
-    surface.Flush();
+    drawing.Flush();
     QCoreApplication::processEvents();
     EXPECT_EQ(host.painted.boundingRect(), row.repaint == Repaint::Whole ? row.line : QRect());
   }

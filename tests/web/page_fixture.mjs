@@ -117,8 +117,8 @@ export class Window {
     writeFileSync(join(this.out, `scale${this.scale}-shot${this.shots}.png`), png);
     return decodePng(png);
   }
-  // Counts the frames, each of which begins by clearing the main window's canvas, and the
-  // drawing calls; both only read.
+  // Counts the frames, each of which draws on the main window's canvas between two waits, and
+  // the drawing calls; both only read.
   async countFrames() {
     await this.page.evaluate(() => {
       window.counts = { frames: 0, calls: 0, busy: 0, timed: 0 };
@@ -133,11 +133,11 @@ export class Window {
         }
         return wait.call(this);
       };
-      for (const name of ["clear", "line", "box", "fill", "arc"]) {
+      for (const name of ["fillBackground", "clip", "line", "box", "fill", "arc"]) {
         const draw = CaldovanPage[name];
         CaldovanPage[name] = function (id, ...rest) {
           window.counts.calls += 1;
-          if (name === "clear" && id === 0) {
+          if (id === 0 && start < 0) {
             window.counts.frames += 1;
             start = performance.now();
           }

@@ -320,14 +320,37 @@ const CaldovanPage = (() => {
       host.insertBefore(canvas, host.firstChild);
       const ctx = canvas.getContext("2d", { alpha: false });
       surfaces[id] = { canvas, ctx, background: css(background), colour: -1 };
-      this.clear(id);
+      this.fillBackground(id, 0, 0, deviceWidth - 1, deviceHeight - 1);
     },
 
-    clear(id) {
+    // `?plain` in the address: every call drawn at once and every clear erasing the whole canvas,
+    // the way that the page's own drawing must look like.
+    drawsPlainly() {
+      return new URLSearchParams(location.search).has("plain");
+    },
+
+    fillBackground(id, x1, y1, x2, y2) {
       const s = surfaces[id];
       s.ctx.fillStyle = s.background;
       s.colour = -1;
-      s.ctx.fillRect(0, 0, s.canvas.width, s.canvas.height);
+      s.ctx.fillRect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+    },
+
+    // The calls until unclip change no pixel outside the rectangle of whole pixels.
+    clip(id, x1, y1, x2, y2) {
+      const s = surfaces[id];
+      const ctx = s.ctx;
+      s.colourBeforeClip = s.colour;
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+      ctx.clip();
+    },
+    unclip(id) {
+      const s = surfaces[id];
+      // The restore takes back the colours set since the clip too.
+      s.ctx.restore();
+      s.colour = s.colourBeforeClip;
     },
 
     colour(s, colour) {
