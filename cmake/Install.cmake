@@ -27,6 +27,11 @@ endforeach()
 add_custom_target(caldovan_compressed_docs ALL DEPENDS ${compressed})
 
 install(TARGETS caldovan-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# Without the compilers' notes of their versions, as Debian's own packages are (dh_strip).
+install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/caldovan-engine\"
+                COMMAND_ERROR_IS_FATAL ANY)"
+        COMPONENT runtime)
 install(FILES ${CALDOVAN_DATA_DIR}/${CALDOVAN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
 install(FILES ${CALDOVAN_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
