@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace caldovan {
 namespace {
 
@@ -28,6 +32,38 @@ bool HasWayland(const EnvReader& env) {
   std::error_code error;
   return IsSet(runtime) &&
          std::filesystem::exists(std::filesystem::path(runtime) / "wayland-0", error);
+}
+
+// Why the Wayland compositor that libwayland would connect to cannot be reached, or empty when it
+// answers. Qt would only say that its plugin failed to load.
+std::string UnreachableCompositor(const EnvReader& env) {
+  if (IsSet(env("WAYLAND_SOCKET"))) return {};  // a connection handed over by the parent
+  const char* display = env("WAYLAND_DISPLAY");
+  if (!IsSet(display)) {
+    return HasWayland(env) ? std::string()
+                           : "no Wayland display to open the window on (WAYLAND_DISPLAY is unset)";
+  }
+  std::filesystem::path socket(display);
+  if (socket.is_relative()) {
+    const char* runtime = env("XDG_RUNTIME_DIR");
+    if (!IsSet(runtime)) {
+      return "no Wayland compositor to connect to: XDG_RUNTIME_DIR, the folder of its socket \"" +
+             socket.string() + "\", is unset";
+    }
+    socket = std::filesystem::path(runtime) / socket;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = socket.string();
+  if (path.size() < sizeof(address.sun_path)) {
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers =
+        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    if (answers) return {};
+  }
+  return "no Wayland compositor answers on " + path + " (WAYLAND_DISPLAY=" + display + ")";
 }
 
 }  // namespace
@@ -66,10 +102,12 @@ std::string MissingDisplay(std::span<char* const> args, const EnvReader& env) {
       return {};
     }
   }
-  if ((wantsX11 && x11) || (wantsWayland && HasWayland(env))) return {};
-  if (wantsX11 && wantsWayland) return std::string(kNoDisplay);
+  if (wantsX11 && x11) return {};
+  const std::string wayland = wantsWayland ? UnreachableCompositor(env) : std::string();
+  if (wantsWayland && wayland.empty()) return {};
+  if (wantsX11 && wantsWayland && !IsSet(env("WAYLAND_DISPLAY"))) return std::string(kNoDisplay);
+  if (wantsWayland) return wayland;
   if (wantsX11) return "no X11 display to open the window on (DISPLAY is unset)";
-  if (wantsWayland) return "no Wayland display to open the window on (WAYLAND_DISPLAY is unset)";
   return {};
 }
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "ui/startup.h"
 
 namespace caldovan {
@@ -20,7 +24,7 @@ struct Case {
   const char* what;
   std::vector<const char*> args;  // after the program's name
   std::map<std::string, std::string> env;
-  const char* missing;  // empty: a start can be tried
+  std::string missing;  // empty: a start can be tried
 };
 
 constexpr const char* kNoDisplay =
@@ -76,6 +80,80 @@ TEST(Startup, TheDefaultWaylandSocketCounts) {
   EXPECT_EQ(Missing(without), kNoDisplay);
   std::ofstream(dir / "wayland-0").put('\0');  // closed at the end of the statement
   EXPECT_EQ(Missing(without), "");
+  std::filesystem::remove_all(dir);
+}
+
+// A socket that a compositor listens on, in a runtime folder of its own.
+class ListeningSocket {
+ public:
+  explicit ListeningSocket(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd_, 4), 0);
+  }
+  ~ListeningSocket() { ::close(fd_); }
+  ListeningSocket(const ListeningSocket&) = delete;
+  ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// With Wayland chosen, Qt would only say that its plugin did not load: the message names the
+// compositor that does not answer instead.
+TEST(Startup, AChosenWaylandNeedsACompositorThatAnswers) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / "caldovan-startup-compositor";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string runtime = dir.string();
+  const ListeningSocket served(dir / "wayland-1");
+  std::ofstream(dir / "wayland-2").put('\0');  // left behind: a file, not a compositor
+  const Case cases[] = {
+      {"served",
+       {},
+       {{"QT_QPA_PLATFORM", "wayland"},
+        {"XDG_RUNTIME_DIR", runtime},
+        {"WAYLAND_DISPLAY", "wayland-1"}},
+       ""},
+      {"served by path",
+       {},
+       {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", runtime + "/wayland-1"}},
+       ""},
+      {"a connection handed over",
+       {},
+       {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_SOCKET", "3"}, {"WAYLAND_DISPLAY", "x"}},
+       ""},
+      {"nobody listens",
+       {},
+       {{"QT_QPA_PLATFORM", "wayland"},
+        {"XDG_RUNTIME_DIR", runtime},
+        {"WAYLAND_DISPLAY", "wayland-9"}},
+       "no Wayland compositor answers on " + runtime + "/wayland-9 (WAYLAND_DISPLAY=wayland-9)"},
+      {"a stale file",
+       {},
+       {{"QT_QPA_PLATFORM", "wayland"},
+        {"XDG_RUNTIME_DIR", runtime},
+        {"WAYLAND_DISPLAY", "wayland-2"}},
+       "no Wayland compositor answers on " + runtime + "/wayland-2 (WAYLAND_DISPLAY=wayland-2)"},
+      {"no runtime folder",
+       {},
+       {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+       "no Wayland compositor to connect to: XDG_RUNTIME_DIR, the folder of its socket "
+       "\"wayland-1\", is unset"},
+      {"a list without X11",
+       {"-platform", "wayland;xcb"},
+       {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "wayland-9"}},
+       "no Wayland compositor answers on " + runtime + "/wayland-9 (WAYLAND_DISPLAY=wayland-9)"},
+      {"a list falls back to X11",
+       {"-platform", "wayland;xcb"},
+       {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "wayland-9"}, {"DISPLAY", ":0"}},
+       ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Missing(c), c.missing) << c.what;
   std::filesystem::remove_all(dir);
 }
 
