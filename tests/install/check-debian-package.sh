@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A new user's way from this checkout to an installed program, on a Debian system that has only
+# what debootstrap put there (scripts/test-in-debian --install-check runs it as root, in a
+# throwaway copy of such a chroot): scripts/run first, then the README's install steps as they
+# are written there, with the package's Depends, a start from the menu entry, the removal and a
+# purge checked on the way; lintian and appstreamcli last, installed only after the purge so that
+# nothing they bring can stand in for a missing dependency.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+step() {
+  echo "== $*"
+}
+
+version=$(sed -nE 's/^project\([A-Za-z]+ VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in CMakeLists.txt"
+arch=$(dpkg --print-architecture)
+deb=build-release/caldovan-engine_$version-1_$arch.deb
+# A user answers apt's questions with yes; nobody is there to answer them here.
+echo 'APT::Get::Assume-Yes "true";' >/etc/apt/apt.conf.d/90caldovan-assume-yes
+export DEBIAN_FRONTEND=noninteractive
+
+step "scripts/run --version"
+out=$(scripts/run --version </dev/null | tail -n 1)
+[ "$out" = "caldovan-engine $version" ] || fail "scripts/run --version printed: $out"
+
+# With only what scripts/run installed, packing stops and says what is missing.
+missing=()
+command -v file >/dev/null || missing+=(file)
+command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  step "cpack without ${missing[*]}"
+  rm -rf /tmp/guard
+  if (cd build && cpack -G DEB -B /tmp/guard) >/tmp/guard.log 2>&1; then
+    fail "cpack without ${missing[*]} succeeded: $(cat /tmp/guard.log)"
+  fi
+  [ -z "$(find /tmp/guard -name '*.deb' 2>/dev/null)" ] || fail "cpack wrote a .deb anyway"
+  for p in "${missing[@]}"; do
+    grep -q "$p" /tmp/guard.log || fail "cpack does not name $p: $(cat /tmp/guard.log)"
+  done
+  tail -n 4 /tmp/guard.log
+else
+  echo "(file and dpkg-dev came with what scripts/run installed: nothing to refuse)"
+fi
+
+installed() {
+  [ "$(dpkg-query -W -f='${db:Status-Status}' caldovan-engine 2>/dev/null || true)" = installed ]
+}
+
+check_depends() {
+  local depends names p
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  names=$(sed -E 's/ *\([^)]*\)//g; s/, */\n/g' <<<"$depends")
+  for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation; do
+    grep -qxF "$p" <<<"$names" || fail "Depends lacks $p: $depends"
+  done
+}
+
+# The desktop entry's command, as a menu would run it; on Qt's offscreen platform, for there is
+# no display here. Still running after five seconds means the window opened.
+start_from_menu() {
+  local entry command status=0
+  entry=/usr/share/applications/org.example.CaldovanEngine.desktop
+  [ -f "$entry" ] || fail "no desktop entry installed"
+  command=$(sed -n 's/^Exec=//p' "$entry")
+  echo "Exec=$command"
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(mktemp -d) timeout 5 $command </dev/null ||
+    status=$?
+  [ "$status" = 124 ] || fail "the menu entry's command ended with status $status"
+}
+
+step "the README's install steps"
+steps=$(bash tests/install/check-install.sh readme-steps README.md)
+while IFS= read -r line; do
+  echo "\$ $line"
+  case $line in
+    caldovan-engine)
+      installed || fail "the package is not installed"
+      start_from_menu
+      ;;
+    *"apt remove"*)
+      bash -c "sudo() { \"\$@\"; }; $line" </dev/null || fail "$line"
+      ! installed || fail "the package is still installed"
+      # Whatever the removal kept (configuration, say) goes with the purge.
+      echo "\$ dpkg --purge caldovan-engine"
+      dpkg --purge caldovan-engine </dev/null
+      [ -z "$(dpkg-query -W -f='${db:Status-Status}' caldovan-engine 2>/dev/null || true)" ] ||
+        [ "$(dpkg-query -W -f='${db:Status-Status}' caldovan-engine)" = not-installed ] ||
+        fail "the package is not purged"
+      for f in /usr/bin/caldovan-engine /usr/share/doc/caldovan-engine \
+        /usr/share/applications/org.example.CaldovanEngine.desktop; do
+        [ ! -e "$f" ] || fail "$f is left after the purge"
+      done
+      ;;
+    *)
+      bash -c "sudo() { \"\$@\"; }; $line" </dev/null || fail "$line"
+      case $line in *"cpack -G DEB"*) check_depends ;; esac
+      ;;
+  esac
+done <<<"$steps"
+[ -f "$deb" ] || fail "the steps made no $deb"
+
+step "lintian"
+apt-get install -y -qq --no-install-recommends lintian </dev/null >/dev/null
+tags=$(lintian --no-tag-display-limit --display-info --pedantic "$deb" 2>/dev/null) ||
+  fail "lintian: $tags"
+echo "${tags:-(nothing to say)}"
+! grep -qE '^[EW]: |(unused|mismatched)-override' <<<"$tags" || fail "lintian: $tags"
+
+step "appstreamcli validate --pedantic"
+apt-get install -y -qq --no-install-recommends appstream </dev/null >/dev/null
+rm -rf /tmp/unpacked
+dpkg-deb -x "$deb" /tmp/unpacked
+appstreamcli --version
+appstreamcli validate --pedantic --no-net /tmp/unpacked/usr/share/metainfo/*.metainfo.xml ||
+  fail "appstreamcli validate"
+
+echo "installed, started from the menu, purged; lintian and appstreamcli as above"
