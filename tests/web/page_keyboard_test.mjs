@@ -7,7 +7,7 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { SKIP, findAxeCore, launch, skipUnlessBrowser } from "./devtools.mjs";
-import { activated, serve, sleep } from "./page_fixture.mjs";
+import { TITLE, activated, serve, sleep } from "./page_fixture.mjs";
 
 const [site, focusTable, ...rest] = process.argv.slice(2);
 if (!site || !focusTable) throw new Error("usage: node page_keyboard_test.mjs <site> <focus_table> [--axe] <out>");
@@ -258,6 +258,9 @@ try {
   if (audit) {
     await page.evaluate(`${readFileSync(axePath, "utf8")}; true`);
     await axe(page, "at load");
+    const { lang, heading } = await page.evaluate(() => ({
+      lang: document.documentElement.lang, heading: document.querySelector("main h1")?.textContent }));
+    check(lang === "it" && heading === TITLE, `an Italian page whose heading is the window's title (${lang}, "${heading}")`);
     await press(page, rowOf("BtGo"), " ");
     await sleep(600);
     await axe(page, "while the engine turns");
