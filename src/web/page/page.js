@@ -7,11 +7,23 @@
 // serves them beside the page.
 const CaldovanFiles = (() => {
   const inline = typeof CaldovanInline === "undefined" ? null : CaldovanInline;
+  const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  // Blob URLs, not the data: URLs themselves: of data: candidates in a srcset Chromium takes the
+  // densest whatever the screen's ratio.
+  const urls = new Map();
   return {
-    url: (name) => inline?.files[name] ?? name,
+    url(name) {
+      const data = inline?.files[name];
+      if (data === undefined) return name;
+      if (!urls.has(name)) {
+        const [, type, base64] = data.match(/^data:([^;,]+);base64,(.*)$/);
+        urls.set(name, URL.createObjectURL(new Blob([bytes(base64)], { type })));
+      }
+      return urls.get(name);
+    },
     text: async (name) => inline?.texts[name] ?? (await fetch(name)).text(),
     // The module's binary, for Module.wasmBinary; null when the module fetches it.
-    wasm: () => inline && Uint8Array.from(atob(inline.wasm), (c) => c.charCodeAt(0)),
+    wasm: () => inline && bytes(inline.wasm),
   };
 })();
 
