@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -82,8 +83,11 @@ MainWindow::MainWindow(Repaint repaint, Savings savings)
         markers_[i] != nullptr ? &markers_[i]->Picture() : &layout_.Get(ref.name, ref.index);
   }
   for (size_t g = 0; g < kOptionGroupCount; ++g) {
-    for (int i = 0; i < kOptionCount; ++i)
-      options_[g][static_cast<size_t>(i)] = &layout_.Get<QAbstractButton>(kOptionGroupNames[g], i);
+    for (int i = 0; i < kOptionCount; ++i) {
+      QAbstractButton& option = layout_.Get<QAbstractButton>(kOptionGroupNames[g], i);
+      options_[g][static_cast<size_t>(i)] = &option;
+      option.installEventFilter(this);
+    }
   }
 
   for (const ControlSpec& c : LayoutTable()) {
@@ -215,6 +219,23 @@ void MainWindow::MarkOption(OptionGroup group, int index) {
   // that last had focus the stop, and before any had, the chosen one should be.
   for (QAbstractButton* b : buttons)
     b->setFocusPolicy(b == chosen ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Qt moves between buttons by where they lie, so in a row of options only Left and Right
+  // would: Up and Down choose the previous and next one too, as in any group of radio buttons.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int along = key->key() == Qt::Key_Up     ? Qt::Key_Left
+                      : key->key() == Qt::Key_Down ? Qt::Key_Right
+                                                   : 0;
+    if (along != 0) {
+      QKeyEvent moved(QEvent::KeyPress, along, key->modifiers());
+      QCoreApplication::sendEvent(watched, &moved);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // The top-level window: the scroll area that holds this one on a small screen, or this one.

@@ -48,6 +48,7 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Runs a handler, then shows what it drew: drawing outside a run's wait is flushed here.

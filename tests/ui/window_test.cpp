@@ -115,6 +115,38 @@ TEST_F(ShownWindow, TabGoesThroughTheShownControlsInReadingOrderAndShowsWhere) {
   EXPECT_NE(focused, unfocused);
 }
 
+TEST_F(ShownWindow, ArrowKeysChooseWithinAGroupAndRunTheHandler) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  Button("OpT(1)").setFocus(Qt::TabFocusReason);
+  struct Step {
+    Qt::Key key;
+    const char* chosen;
+    double tc;
+  };
+  // 50° … 200° lie left to right; Up and Down go back and on as Left and Right do; at either end
+  // the group stays where it is.
+  const std::vector<Step> steps = {
+      {Qt::Key_Right, "OpT(2)", 423}, {Qt::Key_Right, "OpT(3)", 473},
+      {Qt::Key_Right, "OpT(3)", 473}, {Qt::Key_Left, "OpT(2)", 423},
+      {Qt::Key_Up, "OpT(1)", 373},    {Qt::Key_Left, "OpT(0)", 323},
+      {Qt::Key_Left, "OpT(0)", 323},  {Qt::Key_Down, "OpT(1)", 373},
+      {Qt::Key_Up, "OpT(0)", 323},
+  };
+  for (const Step& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.key);
+    SCOPED_TRACE(step.chosen);
+    EXPECT_TRUE(Button(step.chosen).isChecked());
+    EXPECT_TRUE(Button(step.chosen).hasFocus());
+    EXPECT_EQ(s.Tc, step.tc);
+  }
+  // The group is still one Tab stop, now at the option chosen last.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "OpV(0)");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "OpT(0)");
+}
+
 TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
   QTest::mouseClick(&Button("OpT(3)"), Qt::LeftButton);
   EXPECT_EQ(s.Tc, 473);
