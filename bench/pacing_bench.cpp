@@ -14,11 +14,13 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "model/engine_state.h"
@@ -243,17 +245,35 @@ void PrintRow(const char* what, double program, double xserver, double allocatio
                program + xserver, allocations, perRevolution);
 }
 
-// Each iteration measures the program, the program without each saving, the same program with
-// plain surfaces (whole clear, whole repaint) and none of the savings, and the bare timer one
-// after the other, so that all of them see the same machine.
+// The windows of a round, numbered: the program's, the program's without each saving, and the
+// plain one, with plain surfaces (whole clear, whole repaint) and none of the savings.
+constexpr size_t kWindows = std::size(kWithout) + 2;
+
+Figures MeasureWindow(size_t number) {
+  if (number == 0) return MeasureWindow(Repaint::ChangedPixels, Savings{});
+  if (number < kWindows - 1)
+    return MeasureWindow(Repaint::ChangedPixels, kWithout[number - 1].savings);
+  return MeasureWindow(Repaint::Whole, kNoSavings);
+}
+
+// Each iteration measures the windows of a round and the bare timer one after the other, so that
+// all of them see the same machine; every other one the other way round, so that a load that
+// rises or falls over a round weighs on all of them alike over two.
 void BM_Pacing(benchmark::State& state) {
+  static int rounds = 0;
   for (auto _ : state) {
-    const Figures ours = MeasureWindow(Repaint::ChangedPixels, Savings{});
-    Figures without[std::size(kWithout)];
-    for (size_t i = 0; i < std::size(kWithout); ++i)
-      without[i] = MeasureWindow(Repaint::ChangedPixels, kWithout[i].savings);
-    const Figures plain = MeasureWindow(Repaint::Whole, kNoSavings);
-    const BareFigures bare = MeasureBareTimer();
+    const bool backward = rounds++ % 2 != 0;
+    BareFigures bare;
+    if (backward) bare = MeasureBareTimer();
+    std::array<Figures, kWindows> figures;
+    for (size_t k = 0; k < kWindows; ++k) {
+      const size_t number = backward ? kWindows - 1 - k : k;
+      figures[number] = MeasureWindow(number);
+    }
+    if (!backward) bare = MeasureBareTimer();
+    const Figures& ours = figures.front();
+    const Figures& plain = figures.back();
+    const std::span<const Figures> without(&figures[1], std::size(kWithout));
     auto& c = state.counters;
     c["frames"] = ours.frames;
     c["s_per_rev"] = ours.perRevolution;
