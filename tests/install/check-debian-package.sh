@@ -56,8 +56,10 @@ check_depends() {
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   names=$(sed -E 's/ *\([^)]*\)//g; s/, */\n/g' <<<"$depends")
-  for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation; do
-    grep -qxF "$p" <<<"$names" || fail "Depends lacks $p: $depends"
+  # Debian 13 renamed some libraries for the 64-bit time_t transition (libqt6core6t64).
+  for p in libc6 'libstdc\+\+6' 'libqt6core6(t64)?' 'libqt6gui6(t64)?' 'libqt6widgets6(t64)?' \
+    fonts-liberation; do
+    grep -qxE "$p" <<<"$names" || fail "Depends lacks $p: $depends"
   done
 }
 

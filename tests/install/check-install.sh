@@ -317,7 +317,7 @@ deb() {
   [ "$(dpkg-deb -f "$pkg" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
   local depends
   depends=$(dpkg-deb -f "$pkg" Depends)
-  for p in libqt6widgets6 fonts-liberation; do
+  for p in libc6 libqt6widgets6 fonts-liberation; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
   done
 
