@@ -83,6 +83,9 @@ EM_JS(void, page_set_running_flag, (const bool* running),
 EM_JS(void, page_set_one_step_flag, (const bool* oneStep),
       { CaldovanPage.setOneStepFlag(oneStep); });
 
+EM_JS(void, page_set_waiting_flag, (const bool* waiting),
+      { CaldovanPage.setWaitingFlag(waiting); });
+
 EM_JS(void, page_start, (int interval, int tickEvent, int noEvent),
       { CaldovanPage.start(interval, tickEvent, noEvent); });
 

@@ -51,8 +51,10 @@ void page_set_running_flag(const bool* running);
 // Lets the page tell a run from a single frame (an option's, Clear's), whose changes are not
 // announced.
 void page_set_one_step_flag(const bool* oneStep);
-// Starts the timer, which queues `tickEvent` every `interval` milliseconds; page_next_event
-// gives `noEvent` when nothing is queued.
+// Lets the page read whether a frame waits for the timer: only then does it queue ticks.
+void page_set_waiting_flag(const bool* waiting);
+// Starts the timer, whose ticks fall every `interval` milliseconds from now on; while a frame
+// waits, each queues `tickEvent`. page_next_event gives `noEvent` when nothing is queued.
 void page_start(int interval, int tickEvent, int noEvent);
 // The oldest queued event (a row of the layout table for a click, kTickEvent for a tick), or
 // kNoEvent.

@@ -166,6 +166,7 @@ void WebPage::Run() {
   BuildControls();
   page_set_running_flag(&engine_.s.Running);
   page_set_one_step_flag(&engine_.s.OneStep);
+  page_set_waiting_flag(&engine_.s.Waiting);
   // The timer runs from the window's creation on: the activation's frames wait for its ticks.
   page_start(static_cast<int>(kTickInterval.count()), kTickEvent, kNoEvent);
   Form_Activate(engine_);

@@ -75,8 +75,9 @@ export async function serve(site) {
 }
 
 // Activation has run when the first frame has filled the membrane's volume label.
+// While a reload is under way the new document may have no client area yet.
 export const activated = (page) =>
-  page.waitFor(() => /\d/.test(document.querySelector("#client").textContent));
+  page.waitFor(() => /\d/.test(document.querySelector("#client")?.textContent ?? ""));
 
 // The page as the window, at a device scale; screenshots go to `out` as scale<S>-shot<N>.png.
 export class Window {
@@ -117,15 +118,16 @@ export class Window {
     writeFileSync(join(this.out, `scale${this.scale}-shot${this.shots}.png`), png);
     return decodePng(png);
   }
-  // Counts the frames, each of which draws on the main window's canvas between two waits, and
-  // the drawing calls; both only read.
+  // Counts the frames, each of which draws on the main window's canvas between two waits, the
+  // drawing calls and the module's waits; all only read.
   async countFrames() {
     await this.page.evaluate(() => {
-      window.counts = { frames: 0, calls: 0, busy: 0, timed: 0 };
+      window.counts = { frames: 0, calls: 0, busy: 0, timed: 0, waits: 0 };
       // From a frame's first drawing call to its wait: the core and its canvas work.
       let start = -1;
       const wait = CaldovanPage.waitForEvent;
       CaldovanPage.waitForEvent = function () {
+        window.counts.waits += 1;
         if (start >= 0) {
           window.counts.busy += performance.now() - start;
           window.counts.timed += 1;

@@ -33,6 +33,7 @@ async function scenario(w) {
   await sleep(1000);
   let after = await w.counts();
   check(after.calls === before.calls, `standing still the page draws nothing (${after.calls - before.calls} calls)`);
+  check(after.waits === before.waits, `standing still nothing wakes the module (${after.waits - before.waits} times)`);
 
   const { rate, perFrame } = await turnsAfterGo(w);
   check(rate > 90 && rate < 110, `about 100 frames a second (${rate.toFixed(1)})`);
@@ -40,6 +41,32 @@ async function scenario(w) {
   console.log(`figure: one frame of the core with its canvas work takes ${perFrame.toFixed(0)} µs`);
   check(await w.page.evaluate(() => document.querySelector('[aria-label="Chiudi"]').hidden),
         "X is hidden while the engine turns");
+
+  // Turning, the controls of the layout change only where a frame changes them: a caption's new
+  // text goes into its text node, and nothing is written again with the value it has.
+  const changes = await w.page.evaluate(() => new Promise((resolve) => {
+    const seen = { rewritten: [], replaced: [] };
+    const observer = new MutationObserver((records) => {
+      for (const r of records) {
+        const row = r.target.dataset?.row;
+        if (row === undefined) continue;
+        if (r.type === "attributes" && r.target.getAttribute(r.attributeName) === r.oldValue) {
+          seen.rewritten.push(`${row} ${r.attributeName}`);
+        }
+        if (r.type === "childList") seen.replaced.push(row);
+      }
+    });
+    observer.observe(document.getElementById("client"),
+                     { subtree: true, childList: true, attributes: true, attributeOldValue: true });
+    setTimeout(() => {
+      observer.disconnect();
+      resolve(seen);
+    }, 500);
+  }));
+  check(changes.rewritten.length === 0,
+        `turning, no setting is written again unchanged (${[...new Set(changes.rewritten)]})`);
+  check(changes.replaced.length === 0,
+        `turning, captions keep their text nodes (rows ${[...new Set(changes.replaced)]})`);
 
   // A revolution: the energy label is written once per turn of the crank.
   const turns = await w.page.evaluate(() => new Promise((resolve) => {
@@ -76,6 +103,10 @@ async function scenario(w) {
   await w.click(GO);
   await sleep(300);
   await stops(w, "Go twice, then Stop once halts the engine");
+  before = await w.counts();
+  await sleep(1000);
+  after = await w.counts();
+  check(after.waits === before.waits, `stopped, nothing wakes the module (${after.waits - before.waits} times)`);
 
   await w.click(OPT_150);
   await sleep(500);

@@ -44,6 +44,7 @@ const CaldovanPage = (() => {
   let drawingName = "";        // what assistive tools call the client area's drawing
 
   let oneStepFlag = 0;  // address of EngineState::OneStep
+  let waitingFlag = 0;  // address of EngineState::Waiting
   // A run goes on, not just a single frame of an option or of Clear.
   const turning = () => runningFlag !== 0 && Module.HEAPU8[runningFlag] !== 0 &&
                         Module.HEAPU8[oneStepFlag] === 0;
@@ -54,26 +55,46 @@ const CaldovanPage = (() => {
     if (wake) {
       const w = wake;
       wake = null;
+      // A wait that needed no tick ends here: the ticks that fell during it have gone.
+      if (spent === Infinity) spent = performance.now();
       w();
     }
   }
 
-  // The 10 ms timer, paced by performance.now(). Like a desktop timer it keeps at most one tick
-  // pending, and a tick that comes late is not made up: the next one is due one period later.
-  let due = 0;
+  // The 10 ms timer, paced by performance.now(). Its ticks fall on a fixed grid from start() on,
+  // as a desktop timer's do, but only a frame's wait needs one: while none waits, a tick would
+  // only wake the module to do nothing, so none is set and the page sleeps. A tick that fell due
+  // while the module was busy is pending, as the desktop's timer keeps one: the next wait ends at
+  // once. A tick that comes late is not made up: the next one is due on the grid after it.
+  let gridStart = 0;
+  let spent = 0;  // the grid's ticks up to here are gone: taken, or fallen while no frame waited
   let timer = 0;
+  let paused = false;  // hidden
+  const waitingForTick = () => waitingFlag !== 0 && Module.HEAPU8[waitingFlag] !== 0;
+  // The first grid point after `time`.
+  const nextTick = (time) => gridStart + (Math.floor((time - gridStart) / period) + 1) * period;
+  let due = 0;
   function tick() {
     timer = 0;
+    // A timer may fire a little early (its delay in whole milliseconds): the tick is still due's.
+    spent = Math.max(performance.now(), due);
     if (!queue.includes(tickEvent)) post(tickEvent);
-    const now = performance.now();
-    due += period;
-    if (due <= now) due = now + period - ((now - due) % period);
-    timer = setTimeout(tick, due - now);
   }
-  function startTicks() {
-    if (timer || ended || !period) return;
-    due = performance.now() + period;
-    timer = setTimeout(tick, period);
+  // Called as the module starts to wait.
+  function armTick() {
+    if (ended || paused || !period) return;
+    if (!waitingForTick()) {
+      // The ticks up to the end of this wait go as the desktop's go while it stands still.
+      stopTicks();
+      spent = Infinity;
+      return;
+    }
+    if (timer) return;
+    const now = performance.now();
+    if (spent === Infinity) spent = now;
+    due = nextTick(spent);
+    if (due <= now) tick();
+    else timer = setTimeout(tick, due - now);
   }
   function stopTicks() {
     clearTimeout(timer);
@@ -82,8 +103,11 @@ const CaldovanPage = (() => {
   // A hidden page gets its timers throttled anyway; it waits, and on its return goes on at the
   // normal pace, with no burst of frames to catch up.
   document.addEventListener("visibilitychange", () => {
-    if (document.hidden) stopTicks();
-    else startTicks();
+    paused = document.hidden;
+    stopTicks();
+    if (paused) return;
+    gridStart = spent = performance.now();
+    if (wake) armTick();
   });
 
   window.addEventListener("beforeunload", (event) => {
@@ -121,13 +145,20 @@ const CaldovanPage = (() => {
     el.style.height = `${height}px`;
   }
 
+  // A caption that changes writes into its one text node: the node stays, so the browser lays out
+  // only the caption's own box (each is fixed in size and contained, page.css).
   function setText(c, text) {
     // Most captions read the same as in the frame before.
     if (c.caption === text) return;
     c.caption = text;
-    if (c.kind === "textbox") c.el.value = text;
-    else if (c.text) c.text.textContent = text;
-    else c.el.textContent = text;
+    if (c.kind === "textbox") {
+      c.el.value = text;
+      return;
+    }
+    const holder = c.text || c.el;
+    const node = holder.firstChild;
+    if (node && node === holder.lastChild && node.nodeType === Node.TEXT_NODE) node.data = text;
+    else holder.textContent = text;
   }
 
   // A toggle group is one Tab stop: its chosen option, or its first while none is chosen.
@@ -232,7 +263,7 @@ const CaldovanPage = (() => {
                fontPx, back, fore) {
       const tag = { toggle: "button", button: "button", picture: "button", textbox: "textarea" };
       const el = document.createElement(tag[kind] || "div");
-      const c = { kind, el, text: null, row, caption, name, left, top, live: null };
+      const c = { kind, el, text: null, row, caption, name, left, top, fore, live: null };
       el.className = `${kind === "bordered" ? "label bordered" : kind}`;
       const buttonLike = tag[kind] === "button";
       if (!buttonLike && kind !== "circle" && kind !== "rect") el.style.background = css(back);
@@ -448,11 +479,17 @@ const CaldovanPage = (() => {
       setText(c, text);
       if (c.live && c.caption !== before && !c.el.hidden) announce(c);
     },
+    // Unchanged settings touch nothing: even the same value written again has the browser work
+    // out the control's style anew.
     setFore(row, colour) {
-      controls[row].el.style.color = css(colour);
+      const c = controls[row];
+      if (c.fore === colour) return;
+      c.fore = colour;
+      c.el.style.color = css(colour);
     },
     setVisible(row, visible) {
       const c = controls[row];
+      if (c.el.hidden === !visible) return;
       c.el.hidden = !visible;
       if (!c.live) return;
       c.live.region.hidden = !visible;
@@ -492,11 +529,16 @@ const CaldovanPage = (() => {
       oneStepFlag = address;
     },
 
+    // Lets the page read whether a frame waits for the timer's tick.
+    setWaitingFlag(address) {
+      waitingFlag = address;
+    },
+
     start(interval, tick, none) {
       period = interval;
       tickEvent = tick;
       noEvent = none;
-      startTicks();
+      gridStart = spent = performance.now();
     },
 
     // Takes the oldest queued event.
@@ -508,6 +550,7 @@ const CaldovanPage = (() => {
     },
     // Resolves once an event is queued.
     waitForEvent() {
+      if (!queue.length) armTick();
       if (queue.length) return Promise.resolve();
       return new Promise((resolve) => { wake = resolve; });
     },
