@@ -67,6 +67,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackChecks.cmake)
+# Said at once, not only when cpack refuses.
+find_program(CALDOVAN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(CALDOVAN_FILE file)
+if(NOT CALDOVAN_DPKG_SHLIBDEPS OR NOT CALDOVAN_FILE)
+  message(NOTICE "file or dpkg-dev is missing: the program builds, but cpack -G DEB will stop "
+                 "until they are installed (scripts/install-deps --package)")
+endif()
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.cache/" "/build[^/]*/")
