@@ -12,17 +12,45 @@
 namespace caldovan {
 namespace {
 
-// Its role and name as QLabel's; its description the latest caption, hidden or not.
-class CaptionLabelAccessible final : public QAccessibleWidget {
+// Its role and name as QLabel's; what it shows, the latest caption, hidden or not, is its text,
+// and once the engine has set one, also its description, which screen readers read with the name.
+class CaptionLabelAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit CaptionLabelAccessible(CaptionLabel* label)
       : QAccessibleWidget(label, QAccessible::StaticText) {}
 
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+
   QString text(QAccessible::Text t) const override {
-    const auto* label = static_cast<const CaptionLabel*>(widget());
-    if (t == QAccessible::Description && label->HasSetCaption()) return label->Caption();
+    if (t == QAccessible::Description && Label().HasSetCaption()) return Label().Caption();
     return QAccessibleWidget::text(t);
   }
+
+  // Read-only text without a cursor or a selection.
+  QString text(int start, int end) const override {
+    return Label().Caption().mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(Label().Caption().size()); }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return {};
+  }
+
+ private:
+  const CaptionLabel& Label() const { return *static_cast<const CaptionLabel*>(widget()); }
 };
 
 QAccessibleInterface* CaptionLabelFactory(const QString& key, QObject* object) {

@@ -18,6 +18,7 @@
 
 #include "render/pixels.h"
 #include "ui/caption_label.h"
+#include "ui/option_button.h"
 #include "ui/qt_surface.h"
 
 namespace caldovan {
@@ -106,11 +107,8 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       ApplyColours(*frame, c);
       return frame;
     }
-    case Toggle: {
-      auto* toggle = new QPushButton(caption, parent);
-      toggle->setCheckable(true);
-      return toggle;
-    }
+    case Toggle:
+      return new OptionButton(caption, parent);
     case Button:
       return new QPushButton(caption, parent);
     case PictureButton: {

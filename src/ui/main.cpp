@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   if (!missing.empty()) Fail(kExitNoDisplay, missing);
 
   caldovan::SendImagesThroughTheSocket();
+  caldovan::NameTheApplication();
   previousHandler = qInstallMessageHandler(CollectStartupMessage);
   // Takes Qt's own options (-platform, -style, -reverse, ...) out of the arguments.
   QApplication app(argc, argv);

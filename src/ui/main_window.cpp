@@ -1,9 +1,13 @@
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
@@ -11,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -53,7 +58,64 @@ QIcon ShippedIcon() {
   return icon;
 }
 
+// The top-level window, to assistive tools a frame with the window's title: this window, or the
+// scroll area that holds it on a small screen. Held in an area, this window is the schematic
+// that it draws, under its own name.
+class WindowAccessible final : public QAccessibleWidget {
+ public:
+  explicit WindowAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+  QAccessible::Role role() const override {
+    return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    const QWidget& w = *widget();
+    if (!w.isWindow() || w.accessibleName().isEmpty()) return QAccessibleWidget::text(t);
+    if (t == QAccessible::Name) return w.windowTitle();
+    if (t == QAccessible::Description) return w.accessibleName();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// Qt's application names itself by the program's file name.
+class ApplicationAccessible final : public QAccessibleApplication {
+ public:
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QGuiApplication::applicationDisplayName();
+    return QAccessibleApplication::text(t);
+  }
+};
+
+QAccessibleInterface* ApplicationFactory(const QString&, QObject* object) {
+  if (object == nullptr || object != QCoreApplication::instance()) return nullptr;
+  return new ApplicationAccessible;
+}
+
+QAccessibleInterface* WindowFactory(const QString& key, QObject* object) {
+  if (dynamic_cast<MainWindow*>(object) != nullptr)
+    return new WindowAccessible(static_cast<QWidget*>(object));
+  auto* area = key == QLatin1String("QScrollArea") ? static_cast<QScrollArea*>(object) : nullptr;
+  if (area != nullptr && dynamic_cast<MainWindow*>(area->widget()) != nullptr)
+    return new WindowAccessible(area);
+  return nullptr;
+}
+
 }  // namespace
+
+void NameTheApplication() {
+  // Being the window's title, Qt does not add it to the title.
+  QGuiApplication::setApplicationDisplayName(
+      QString::fromUtf8(kWindowTitle.data(), static_cast<qsizetype>(kWindowTitle.size())));
+  QAccessible::installFactory(&ApplicationFactory);
+}
+
+// Once the application exists: the factory that it installs for Qt's widgets, asked after the
+// factories installed later, would make this window a plain widget's face.
+MainWindow::Faces::Faces() {
+  NameTheApplication();
+  QAccessible::installFactory(&WindowFactory);
+}
 
 void MainWindow::Run(auto handler) {
   if (engine_.Unloaded) return;
@@ -63,6 +125,7 @@ void MainWindow::Run(auto handler) {
 
 MainWindow::MainWindow(Repaint repaint, Savings savings)
     : QWidget(nullptr, kWindowFlags),
+      faces_(),
       layout_(*this, repaint, savings),
       frm_(SurfaceId::Frm, *this, QPalette::Window, ClientSize(), repaint),
       pct_(layout_.Get<SurfaceView>(NameOf(SurfaceId::Pct)).Drawing()),

@@ -16,6 +16,10 @@ class QAbstractButton;
 
 namespace caldovan {
 
+// The application's display name, the window's title, which assistive tools call it by; before
+// the application exists, so that they never see another.
+void NameTheApplication();
+
 class MainWindow final : public QWidget, public Controls, public EventPump {
  public:
   // The program's window is the default one; the plain one, which tests compare it with, is
@@ -56,7 +60,11 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   QWidget& Widget(Ctl control) const { return *controls_[static_cast<size_t>(control)]; }
   Marker* MarkerOf(Ctl control) const { return markers_[static_cast<size_t>(control)]; }
 
-  Layout layout_;  // first: the surfaces and the engine below live in its widgets
+  // First: the layout names the window, which makes its face for assistive tools.
+  struct Faces {
+    Faces();
+  } faces_;
+  Layout layout_;  // the surfaces and the engine below live in its widgets
   QtDrawing frm_;
   QtDrawing& pct_;
   QtDrawing& pcc_;

@@ -6,9 +6,18 @@
 namespace caldovan {
 
 TextAnnouncer::TextAnnouncer()
-    : sink_([](QWidget& label) {
-        QAccessibleEvent event(&label, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
+    : sink_([told = QHash<QWidget*, QString>()](QWidget& label) mutable {
+        QAccessibleEvent description(&label, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&description);
+        // The text as a whole replaces the one last told.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&label);
+        QAccessibleTextInterface* text = face != nullptr ? face->textInterface() : nullptr;
+        if (text == nullptr) return;
+        QString& before = told[&label];
+        const QString now = text->text(0, text->characterCount());
+        QAccessibleTextUpdateEvent update(&label, 0, before, now);
+        QAccessible::updateAccessibility(&update);
+        before = now;
       }) {
   later_.setSingleShot(true);
   later_.setTimerType(Qt::PreciseTimer);

@@ -18,6 +18,7 @@
 
 #include "ui/layout.h"
 #include "ui/main_window.h"
+#include "ui/screen_fit.h"
 
 namespace caldovan {
 namespace {
@@ -139,6 +140,59 @@ TEST(Accessibility, TheCursorsArePicturesInTheirBoxes) {
   EXPECT_EQ(pct->child(0)->object()->parent(), window.findChild<QWidget*>("Pct"));
 }
 
+// Drawn as toggle buttons, the exclusive options are radio buttons to assistive tools, in the
+// frame that groups them, checked while chosen.
+TEST(Accessibility, ExclusiveOptionsAreCheckedRadioButtonsInTheirFrames) {
+  struct Case {
+    const char* frame;
+    qsizetype options;
+  };
+  const Case cases[] = {{"Frm1", 4}, {"Frm2", 4}, {"Frame1", 2}};
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Core().Activated; }));
+  QTest::mouseClick(window.findChild<QAbstractButton*>("OpT(2)"), Qt::LeftButton);
+  std::vector<std::string> checked;
+  for (const Case& c : cases) {
+    auto* frame = window.findChild<QWidget*>(c.frame);
+    ASSERT_NE(frame, nullptr) << c.frame;
+    for (auto* button : frame->findChildren<QAbstractButton*>()) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+      EXPECT_EQ(face->role(), QAccessible::RadioButton);
+      EXPECT_EQ(face->text(QAccessible::Name), button->text());
+      EXPECT_TRUE(face->state().checkable);
+      EXPECT_EQ(face->state().checked, button->isChecked());
+      EXPECT_EQ(face->parent()->object(), frame);
+      if (button->isChecked()) checked.push_back(button->objectName().toStdString());
+    }
+    EXPECT_EQ(frame->findChildren<QAbstractButton*>().size(), c.options) << c.frame;
+  }
+  // "150°" pressed, "1 litro" chosen at activation, no drive.
+  EXPECT_EQ(checked, (std::vector<std::string>{"OpT(2)", "OpV(0)"}));
+}
+
+// The top-level window is a frame with the title; held in a scroll area on a small screen (as
+// Qt's offscreen screen is), the area is, and the window inside is the schematic it draws.
+TEST(Accessibility, TheTopLevelWindowIsAFrameWithTheTitle) {
+  MainWindow window;
+  const QString title = window.windowTitle();
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&window);
+  EXPECT_EQ(face->role(), QAccessible::Window);
+  EXPECT_EQ(face->text(QAccessible::Name), title);
+  EXPECT_EQ(face->text(QAccessible::Description).toStdString(), "Schema del motore");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name), title);
+
+  ScreenFit fit(window);
+  ASSERT_NE(fit.Area(), nullptr) << "the offscreen screen holds the window";
+  QAccessibleInterface* area = QAccessible::queryAccessibleInterface(fit.Area());
+  EXPECT_EQ(area->role(), QAccessible::Window);
+  EXPECT_EQ(area->text(QAccessible::Name), title);
+  EXPECT_EQ(face->role(), QAccessible::Client);
+  EXPECT_EQ(face->text(QAccessible::Name).toStdString(), "Schema del motore");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Core().Activated; }));
+}
+
 // The picture buttons and the one English caption say in Italian what they do; nothing else has
 // a tool tip.
 TEST(Accessibility, ThePictureButtonsAndClearHaveItalianToolTips) {
@@ -193,13 +247,19 @@ class LiveLabels : public testing::Test {
   std::map<std::string, std::vector<qint64>> updates;  // when each update went out
 };
 
-TEST_F(LiveLabels, ThePhaseAndTheChamberVolumeAreReadAsDescriptions) {
+// Named as before, a live label carries what it shows as its text and its description.
+TEST_F(LiveLabels, ThePhaseAndTheChamberVolumeAreTheirLabelsTexts) {
   Turn(1000);
   ASSERT_FALSE(Text("LabM(0)").isEmpty());
   EXPECT_EQ(Face("LabM(0)").text(QAccessible::Name).toStdString(), "Fase del ciclo");
-  EXPECT_EQ(Face("LabM(0)").text(QAccessible::Description), Text("LabM(0)"));
   EXPECT_EQ(Face("Lb1").text(QAccessible::Name).toStdString(), "Volume della camera membrana");
-  EXPECT_EQ(Face("Lb1").text(QAccessible::Description), Text("Lb1"));
+  for (const char* label : {"LabM(0)", "Lb1"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(Face(label).text(QAccessible::Description), Text(label));
+    QAccessibleTextInterface* text = Face(label).textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), Text(label));
+  }
 }
 
 TEST_F(LiveLabels, UpdatesGoOutWhenTheTextChangesAtMostTwiceASecond) {
