@@ -229,7 +229,6 @@ struct Without {
 
 constexpr Without kWithout[] = {
     {"kept_outlines", "without kept outlines", {.keptOutlines = false}},
-    {"direct_fills", "without direct fills", {.directFills = false}},
     {"painted_markers", "without painted markers", {.paintedMarkers = false}},
     {"glyph_labels", "without glyph labels", {.glyphLabels = false}},
 };

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "render/colour.h"
 
@@ -47,6 +50,25 @@ inline DeviceRect Union(const DeviceRect& a, const DeviceRect& b) {
           std::max(a.bottom, b.bottom)};
 }
 
+// The pixels that a call may change: a few rectangles, so that a box outline is its edges.
+struct DevicePixels {
+  std::array<DeviceRect, 4> rects{};
+  size_t count = 0;
+
+  std::span<const DeviceRect> Rects() const { return {rects.data(), count}; }
+  // The smallest rectangle that holds them all.
+  DeviceRect Bounds() const {
+    DeviceRect all;
+    for (const DeviceRect& r : Rects()) all = Union(all, r);
+    return all;
+  }
+  bool Meets(const DeviceRect& area) const {
+    for (const DeviceRect& r : Rects())
+      if (!Intersection(r, area).IsEmpty()) return true;
+    return false;
+  }
+};
+
 // One drawing call with a one-pixel pen.
 struct DeviceCall {
   enum class Kind : uint8_t { Line, Box, FilledBox, Circle, Arc };
@@ -72,7 +94,7 @@ class DeviceSurface {
   // The pixels of the image.
   virtual DeviceRect Bounds() const = 0;
   // Every pixel that drawing the call may change, as this toolkit draws it.
-  virtual DeviceRect Reach(const DeviceCall& call) const = 0;
+  virtual DevicePixels Reach(const DeviceCall& call) const = 0;
   // Paints the area with the surface's background colour.
   virtual void FillBackground(const DeviceRect& area) = 0;
   // Draws the call, changing no pixel outside `clip`; within it, the same pixels whatever the
@@ -85,5 +107,8 @@ class DeviceSurface {
 // A call's reach for a toolkit that puts a pen's pixels within `penRoom` pixels of its outline;
 // a fill reaches its box exactly.
 DeviceRect ReachWithPen(const DeviceCall& call, int32_t penRoom);
+
+// The four edges of a box: the pixels of its outline where a toolkit draws exactly those.
+DevicePixels EdgesOf(const DeviceCall& box);
 
 }  // namespace caldovan

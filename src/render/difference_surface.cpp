@@ -10,6 +10,23 @@ namespace {
 // at a time, and a call not found counts as new, which is never wrong.
 constexpr size_t kLookAhead = 64;
 
+void AddReach(const DevicePixels& reach, Damage& damage) {
+  for (const DeviceRect& r : reach.Rects()) damage.Add(r);
+}
+
+// Adds the pixels of `a` outside `b`.
+void AddOutside(const DeviceRect& a, const DeviceRect& b, Damage& damage) {
+  const DeviceRect both = Intersection(a, b);
+  if (both.IsEmpty()) {
+    damage.Add(a);
+    return;
+  }
+  damage.Add({a.left, a.top, a.right, both.top - 1});
+  damage.Add({a.left, both.bottom + 1, a.right, a.bottom});
+  damage.Add({a.left, both.top, both.left - 1, both.bottom});
+  damage.Add({both.right + 1, both.top, a.right, both.bottom});
+}
+
 }  // namespace
 
 DifferenceSurface::DifferenceSurface(SurfaceId id, DeviceSurface& device, double ratio)
@@ -19,7 +36,8 @@ DifferenceSurface::DifferenceSurface(SurfaceId id, DeviceSurface& device, double
 }
 
 void DifferenceSurface::Draw(const DeviceCall& call) {
-  const Held held{call, device_.Reach(call)};
+  const DevicePixels reach = device_.Reach(call);
+  const Held held{call, reach, reach.Bounds()};
   if (clearHeld_) {
     if (held_.size() < kMaxCalls) {
       held_.push_back(held);
@@ -36,10 +54,14 @@ void DifferenceSurface::Draw(const DeviceCall& call) {
 }
 
 void DifferenceSurface::DrawOnTop(const Held& held) {
-  const DeviceRect area = Intersection(held.reach, device_.Bounds());
+  const DeviceRect bounds = device_.Bounds();
+  const DeviceRect area = Intersection(held.bounds, bounds);
   if (area.IsEmpty()) return;
   device_.DrawWithin(held.call, area);
-  device_.Changed(area);
+  for (const DeviceRect& r : held.reach.Rects()) {
+    const DeviceRect shown = Intersection(r, bounds);
+    if (!shown.IsEmpty()) device_.Changed(shown);
+  }
 }
 
 void DifferenceSurface::Clear() {
@@ -59,8 +81,7 @@ void DifferenceSurface::Settle() {
   for (const DeviceRect& area : areas.Rects()) {
     device_.FillBackground(area);
     for (const Held& held : held_) {
-      const DeviceRect clip = Intersection(held.reach, area);
-      if (!clip.IsEmpty()) device_.DrawWithin(held.call, clip);
+      if (held.reach.Meets(area)) device_.DrawWithin(held.call, Intersection(held.bounds, area));
     }
     device_.Changed(area);
   }
@@ -69,10 +90,38 @@ void DifferenceSurface::Settle() {
   clearHeld_ = false;
 }
 
+void DifferenceSurface::Restart(double ratio) {
+  PixelSurface::Restart(ratio);
+  // An image of the background holds no call.
+  shown_.clear();
+  shownComplete_ = true;
+  held_.clear();
+  clearHeld_ = false;
+}
+
 void DifferenceSurface::AddDifferences(const std::vector<Held>& before,
                                        const std::vector<Held>& now, Damage& damage) {
-  auto addReaches = [&damage](std::span<const Held> calls) {
-    for (const Held& held : calls) damage.Add(held.reach);
+  // Calls left out between two calls in common, and those put in their place. A filled box in the
+  // place of a filled box of the same colour changes only the pixels that one of them covers and
+  // the other does not: every pixel keeps the same colours written in the same order.
+  auto addReplaced = [&damage](std::span<const Held> gone, std::span<const Held> come) {
+    if (gone.size() != come.size()) {
+      for (const Held& held : gone) AddReach(held.reach, damage);
+      for (const Held& held : come) AddReach(held.reach, damage);
+      return;
+    }
+    for (size_t i = 0; i < come.size(); ++i) {
+      const DeviceCall& was = gone[i].call;
+      const DeviceCall& is = come[i].call;
+      if (was.kind == DeviceCall::Kind::FilledBox && is.kind == DeviceCall::Kind::FilledBox &&
+          was.colour == is.colour) {
+        AddOutside(gone[i].bounds, come[i].bounds, damage);
+        AddOutside(come[i].bounds, gone[i].bounds, damage);
+        continue;
+      }
+      AddReach(gone[i].reach, damage);
+      AddReach(come[i].reach, damage);
+    }
   };
   size_t next = 0;   // the first call of `before` not yet passed
   size_t added = 0;  // the first call of `now` after the last one in common
@@ -81,14 +130,12 @@ void DifferenceSurface::AddDifferences(const std::vector<Held>& before,
     size_t found = next;
     while (found < end && !(before[found].call == now[i].call)) ++found;
     if (found == end) continue;
-    // Left out between two calls in common, and put in their place.
-    addReaches(std::span(before).subspan(next, found - next));
-    addReaches(std::span(now).subspan(added, i - added));
+    addReplaced(std::span(before).subspan(next, found - next),
+                std::span(now).subspan(added, i - added));
     next = found + 1;
     added = i + 1;
   }
-  addReaches(std::span(before).subspan(next));
-  addReaches(std::span(now).subspan(added));
+  addReplaced(std::span(before).subspan(next), std::span(now).subspan(added));
 }
 
 std::unique_ptr<PixelSurface> MakePixelSurface(SurfaceId id, DeviceSurface& device, double ratio,

@@ -29,18 +29,20 @@ class DifferenceSurface final : public PixelSurface {
 
   void Clear() override;
   void Settle() override;
+  void Restart(double ratio) override;
 
  private:
   struct Held {
     DeviceCall call;
-    DeviceRect reach;
+    DevicePixels reach;
+    DeviceRect bounds;  // of the reach
   };
 
   void Draw(const DeviceCall& call) override;
   // Draws the call over what the image holds.
   void DrawOnTop(const Held& held);
-  // Adds the reach of every call of `before` and of `now` that the two do not have in common, in
-  // the same order.
+  // Adds the pixels that the calls of `before` and of `now` that the two do not have in common,
+  // in the same order, may change differently.
   static void AddDifferences(const std::vector<Held>& before, const std::vector<Held>& now,
                              Damage& damage);
 

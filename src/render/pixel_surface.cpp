@@ -28,6 +28,14 @@ DeviceRect ReachWithPen(const DeviceCall& call, int32_t penRoom) {
   return {call.centre.x - room, call.centre.y - room, call.centre.x + room, call.centre.y + room};
 }
 
+DevicePixels EdgesOf(const DeviceCall& box) {
+  const DevicePoint a = box.from;
+  const DevicePoint b = box.to;
+  return {{DeviceRect{a.x, a.y, b.x, a.y}, DeviceRect{a.x, b.y, b.x, b.y},
+           DeviceRect{a.x, a.y, a.x, b.y}, DeviceRect{b.x, a.y, b.x, b.y}},
+          4};
+}
+
 DevicePoint PixelSurface::ToDevice(double x, double y) const {
   return {ToDevice(x), ToDevice(y)};
 }

@@ -19,6 +19,9 @@ class PixelSurface : public Surface {
 
   // Draws whatever is held back, so that the image holds every call so far.
   virtual void Settle() = 0;
+  // The image has been made anew at `ratio`, of the background everywhere: the calls from now on
+  // are drawn at that ratio, and none before is held or remembered.
+  virtual void Restart(double ratio) { ratio_ = ratio; }
 
  protected:
   virtual void Draw(const DeviceCall& call) = 0;

@@ -120,7 +120,7 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
     case DrawingArea: {
       const auto id = std::ranges::find(kSurfaceIds, c.name, NameOf);
       if (id == kSurfaceIds.end()) qFatal("No drawing surface is named %s", c.name.data());
-      auto* area = new SurfaceView(*id, parent, geometry, QPalette::Base, repaint);
+      auto* area = new SurfaceView(*id, parent, geometry, QPalette::Base, repaint, savings);
       ApplyColours(*area, c);
       return area;
     }

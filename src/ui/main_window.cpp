@@ -127,7 +127,7 @@ MainWindow::MainWindow(Repaint repaint, Savings savings)
     : QWidget(nullptr, kWindowFlags),
       faces_(),
       layout_(*this, repaint, savings),
-      frm_(SurfaceId::Frm, *this, QPalette::Window, ClientSize(), repaint),
+      frm_(SurfaceId::Frm, *this, QPalette::Window, ClientSize(), repaint, savings),
       pct_(layout_.Get<SurfaceView>(NameOf(SurfaceId::Pct)).Drawing()),
       pcc_(layout_.Get<SurfaceView>(NameOf(SurfaceId::PcC)).Drawing()),
       engine_(frm_.Front(), pct_.Front(), pcc_.Front(), *this, *this) {

@@ -2,7 +2,6 @@
 
 #include <QPaintEvent>
 #include <QPen>
-#include <QPolygon>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +38,18 @@ QRect ToQRect(const DeviceRect& r) {
   return {QPoint(r.left, r.top), QPoint(r.right, r.bottom)};
 }
 
+}  // namespace
+
+void UseDevicePixels(QPainter& painter, qreal ratio) {
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+}
+
+QPen DevicePen(Colour colour) {
+  QPen pen(ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+  pen.setCosmetic(true);
+  return pen;
+}
+
 void DrawWithQt(QPainter& painter, const DeviceCall& call) {
   const QPoint from = ToQPoint(call.from);
   const QPoint to = ToQPoint(call.to);
@@ -47,9 +58,11 @@ void DrawWithQt(QPainter& painter, const DeviceCall& call) {
     case DeviceCall::Kind::Line:
       painter.drawLine(from, to);
       break;
-    case DeviceCall::Kind::Box:
-      painter.drawPolygon(QPolygon({from, QPoint(to.x(), from.y()), to, QPoint(from.x(), to.y())}));
+    case DeviceCall::Kind::Box: {
+      const QPoint corners[] = {from, QPoint(to.x(), from.y()), to, QPoint(from.x(), to.y())};
+      painter.drawPolygon(corners, 4);
       break;
+    }
     case DeviceCall::Kind::FilledBox:
       painter.fillRect(QRect(from, to), ToQColor(call.colour));
       break;
@@ -64,15 +77,16 @@ void DrawWithQt(QPainter& painter, const DeviceCall& call) {
   }
 }
 
-}  // namespace
-
-QtSurface::QtSurface(QWidget& host, QPalette::ColorRole background, QSize logicalSize)
+QtSurface::QtSurface(QWidget& host, QPalette::ColorRole background, QSize logicalSize,
+                     Savings savings)
     : host_(host),
       background_(host.palette().color(background)),
       ratio_(host.devicePixelRatioF()),
       // Up to whole device pixels: at a fractional ratio the widget's last pixel is covered too.
       image_(Ceil(logicalSize.width() * ratio_), Ceil(logicalSize.height() * ratio_),
              QImage::Format_RGB32),
+      savings_(savings),
+      outlines_(image_),
       changed_(Bounds()) {
   image_.setDevicePixelRatio(ratio_);
   image_.fill(background_);
@@ -82,16 +96,16 @@ DeviceRect QtSurface::Bounds() const {
   return {0, 0, image_.width() - 1, image_.height() - 1};
 }
 
-DeviceRect QtSurface::Reach(const DeviceCall& call) const {
-  return ReachWithPen(call, kPenRoom);
+DevicePixels QtSurface::Reach(const DeviceCall& call) const {
+  return {{ReachWithPen(call, kPenRoom)}, 1};
 }
 
 QPainter& QtSurface::Painter() {
   if (!painter_.isActive()) {
     painter_.begin(&image_);
-    // The image's own pixels as coordinates, whatever its ratio.
-    painter_.setWorldTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
+    UseDevicePixels(painter_, ratio_);
     penColour_.reset();
+    clip_.reset();
   }
   return painter_;
 }
@@ -102,19 +116,29 @@ void QtSurface::EndPainting() {
 
 void QtSurface::FillBackground(const DeviceRect& area) {
   QPainter& painter = Painter();
-  painter.setClipping(false);
+  if (clip_) painter.setClipping(false);
+  clip_.reset();
   painter.fillRect(ToQRect(area), background_);
 }
 
 void QtSurface::DrawWithin(const DeviceCall& call, const DeviceRect& clip) {
+  if (savings_.keptOutlines) {
+    const QRect reach = ToQRect(ReachWithPen(call, kPenRoom));
+    if (const std::vector<QRect>* rows = outlines_.Find(call, reach)) {
+      FillRowsWithin(image_, *rows, ToQColor(call.colour).rgb(), ToQRect(clip));
+      return;
+    }
+  }
   QPainter& painter = Painter();
   if (penColour_ != call.colour) {
-    QPen pen(ToQColor(call.colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
+    painter.setPen(DevicePen(call.colour));
     penColour_ = call.colour;
   }
-  painter.setClipRect(ToQRect(clip));
+  // Qt makes a clip anew at every change.
+  if (clip_ != clip) {
+    painter.setClipRect(ToQRect(clip));
+    clip_ = clip;
+  }
   DrawWithQt(painter, call);
 }
 
@@ -160,8 +184,8 @@ void QtSurface::Paint(QPainter& painter, const QRegion& region) {
 }
 
 QtDrawing::QtDrawing(SurfaceId id, QWidget& host, QPalette::ColorRole background, QSize logicalSize,
-                     Repaint repaint)
-    : image_(host, background, logicalSize),
+                     Repaint repaint, Savings savings)
+    : image_(host, background, logicalSize, savings),
       front_(MakePixelSurface(id, image_, image_.Ratio(), repaint == Repaint::Whole)) {}
 
 void QtDrawing::Flush() {
@@ -180,8 +204,8 @@ const QImage& QtDrawing::Image() {
 }
 
 SurfaceView::SurfaceView(SurfaceId id, QWidget* parent, const QRect& geometry,
-                         QPalette::ColorRole background, Repaint repaint)
-    : QWidget(parent), drawing_(id, *this, background, geometry.size(), repaint) {
+                         QPalette::ColorRole background, Repaint repaint, Savings savings)
+    : QWidget(parent), drawing_(id, *this, background, geometry.size(), repaint, savings) {
   setGeometry(geometry);
   // The image covers every pixel: no background erase under it.
   setAttribute(Qt::WA_OpaquePaintEvent);

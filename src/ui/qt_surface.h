@@ -14,6 +14,8 @@
 #include "render/damage.h"
 #include "render/device_surface.h"
 #include "render/pixel_surface.h"
+#include "ui/kept_outlines.h"
+#include "ui/savings.h"
 
 namespace caldovan {
 
@@ -32,16 +34,24 @@ inline QColor ToQColor(Colour c) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+// Makes the painter's units the pixels of its image, whatever the image's ratio.
+void UseDevicePixels(QPainter& painter, qreal ratio);
+// A solid pen one device pixel wide.
+QPen DevicePen(Colour colour);
+// Draws the call with `painter` as it is set up: its pen for outlines, the call's colour for fills.
+void DrawWithQt(QPainter& painter, const DeviceCall& call);
+
 // The image of a drawing area, drawn the plain Qt way: every call with a QPainter, one unit to a
-// device pixel, with a one-pixel pen.
+// device pixel, with a one-pixel pen; with the saving of kept outlines, large circles and arcs
+// quicker, with the same pixels.
 class QtSurface final : public DeviceSurface {
  public:
   // `host` shows the image over `logicalSize` and receives the update requests; `background` is
   // the palette role of the background.
-  QtSurface(QWidget& host, QPalette::ColorRole background, QSize logicalSize);
+  QtSurface(QWidget& host, QPalette::ColorRole background, QSize logicalSize, Savings savings);
 
   DeviceRect Bounds() const override;
-  DeviceRect Reach(const DeviceCall& call) const override;
+  DevicePixels Reach(const DeviceCall& call) const override;
   void FillBackground(const DeviceRect& area) override;
   void DrawWithin(const DeviceCall& call, const DeviceRect& clip) override;
   void Changed(const DeviceRect& area) override;
@@ -65,11 +75,14 @@ class QtSurface final : public DeviceSurface {
   QColor background_;
   qreal ratio_;
   QImage image_;
+  Savings savings_;
+  KeptOutlines outlines_;
   Damage changed_;  // since the last flush
   // One painter for the calls between two flushes; after the image, so that it ends before the
   // image goes.
   QPainter painter_;
   std::optional<Colour> penColour_;  // of its one-pixel pen
+  std::optional<DeviceRect> clip_;
 };
 
 // A drawing area of the window: its image, and in front of it the surface that the engine draws
@@ -77,7 +90,7 @@ class QtSurface final : public DeviceSurface {
 class QtDrawing {
  public:
   QtDrawing(SurfaceId id, QWidget& host, QPalette::ColorRole background, QSize logicalSize,
-            Repaint repaint);
+            Repaint repaint, Savings savings);
 
   // What the engine draws on.
   PixelSurface& Front() { return *front_; }
@@ -98,7 +111,7 @@ class SurfaceView final : public QWidget {
 
  public:
   SurfaceView(SurfaceId id, QWidget* parent, const QRect& geometry, QPalette::ColorRole background,
-              Repaint repaint);
+              Repaint repaint, Savings savings);
 
   QtDrawing& Drawing() { return drawing_; }
   // Painted over the image, under the child controls.

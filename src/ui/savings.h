@@ -7,8 +7,6 @@ namespace caldovan {
 struct Savings {
   // Large circles and arcs filled from the pixels that Qt gave them the first time.
   bool keptOutlines = true;
-  // Filled boxes and box outlines written straight into the pixels.
-  bool directFills = true;
   // The cursor shapes painted by their picture box instead of child widgets that Qt moves.
   bool paintedMarkers = true;
   // Caption labels drawn from glyph tables instead of by QLabel.
@@ -17,6 +15,6 @@ struct Savings {
 
 // What the plain window makes: none of them.
 inline constexpr Savings kNoSavings{
-    .keptOutlines = false, .directFills = false, .paintedMarkers = false, .glyphLabels = false};
+    .keptOutlines = false, .paintedMarkers = false, .glyphLabels = false};
 
 }  // namespace caldovan

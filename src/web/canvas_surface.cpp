@@ -13,8 +13,10 @@ constexpr int32_t kPenRoom = 2;
 
 }  // namespace
 
-DeviceRect CanvasSurface::Reach(const DeviceCall& call) const {
-  return ReachWithPen(call, kPenRoom);
+DevicePixels CanvasSurface::Reach(const DeviceCall& call) const {
+  // The page draws a box outline as its four edges.
+  if (call.kind == DeviceCall::Kind::Box) return EdgesOf(call);
+  return {{ReachWithPen(call, kPenRoom)}, 1};
 }
 
 void CanvasSurface::FillBackground(const DeviceRect& area) {

@@ -13,7 +13,12 @@ class CanvasSurface final : public DeviceSurface {
   CanvasSurface(int id, int width, int height) : id_(id), width_(width), height_(height) {}
 
   DeviceRect Bounds() const override { return {0, 0, width_ - 1, height_ - 1}; }
-  DeviceRect Reach(const DeviceCall& call) const override;
+  // The canvas has been given another backing size.
+  void Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+  DevicePixels Reach(const DeviceCall& call) const override;
   void FillBackground(const DeviceRect& area) override;
   void DrawWithin(const DeviceCall& call, const DeviceRect& clip) override;
   // The browser shows the canvas as it is.

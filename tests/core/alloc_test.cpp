@@ -30,7 +30,7 @@ using bench::NullControls;
 class NullImage final : public DeviceSurface {
  public:
   DeviceRect Bounds() const override { return {0, 0, 1999, 999}; }
-  DeviceRect Reach(const DeviceCall& call) const override { return ReachWithPen(call, 2); }
+  DevicePixels Reach(const DeviceCall& call) const override { return {{ReachWithPen(call, 2)}, 1}; }
   void FillBackground(const DeviceRect&) override {}
   void DrawWithin(const DeviceCall&, const DeviceRect&) override {}
   void Changed(const DeviceRect&) override {}

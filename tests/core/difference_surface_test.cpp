@@ -16,24 +16,29 @@ namespace {
 
 constexpr Colour kBackground = Rgb(1, 2, 3);
 
-// An image that lists what it is asked and paints it: a filled box its pixels, any other call the
-// edge of its reach, so that a call drawn too little, too much or out of order shows.
+// An image that lists what it is asked and paints it: a filled box its pixels, a box its edges, a
+// line or a circle the edge of its reach, an arc all of it, so that a call drawn too little, too
+// much or out of order shows.
 class RecordingImage final : public DeviceSurface {
  public:
   RecordingImage(int32_t width, int32_t height)
       : width_(width), height_(height), pixels_(static_cast<size_t>(width * height), kBackground) {}
 
   DeviceRect Bounds() const override { return {0, 0, width_ - 1, height_ - 1}; }
-  DeviceRect Reach(const DeviceCall& call) const override { return ReachWithPen(call, 2); }
+  // A box outline, as its edges.
+  DevicePixels Reach(const DeviceCall& call) const override {
+    if (call.kind == DeviceCall::Kind::Box) return EdgesOf(call);
+    return {{ReachWithPen(call, 2)}, 1};
+  }
   void FillBackground(const DeviceRect& area) override {
     listing += "fill " + Text(area) + "\n";
     Paint(area, area, kBackground);
   }
   void DrawWithin(const DeviceCall& call, const DeviceRect& clip) override {
-    listing += "draw " + Text(Reach(call)) + " within " + Text(clip) + "\n";
-    const DeviceRect reach = Reach(call);
-    if (call.kind == DeviceCall::Kind::FilledBox) {
-      Paint(reach, clip, call.colour);
+    const DeviceRect reach = Reach(call).Bounds();
+    listing += "draw " + Text(reach) + " within " + Text(clip) + "\n";
+    if (call.kind != DeviceCall::Kind::Line && call.kind != DeviceCall::Kind::Circle) {
+      for (const DeviceRect& r : Reach(call).Rects()) Paint(r, clip, call.colour);
       return;
     }
     for (const DeviceRect& edge : {DeviceRect{reach.left, reach.top, reach.right, reach.top},
@@ -104,8 +109,12 @@ TEST(DifferenceSurface, DrawsAgainOnlyWhereTheCallsOfTwoFramesDiffer) {
   const std::vector<Row> rows{
       {"the same calls", {a, b, c, d}, {a, b, c, d}, {}},
       {"one moved", {a, b, c, d}, {a, b, moved, d}, {{600, 0, 699, 99}, {600, 300, 699, 399}}},
-      // The two overlap so much that one rectangle holds them.
-      {"one nudged", {a, b, c, d}, {a, b, nudged, d}, {{600, 0, 700, 100}}},
+      // In the same place in the order and of the same colour, a filled box changes only the
+      // pixels that one of the two covers.
+      {"one nudged",
+       {a, b, c, d},
+       {a, b, nudged, d},
+       {{600, 0, 699, 0}, {600, 1, 600, 99}, {601, 100, 700, 100}, {700, 1, 700, 99}}},
       {"one recoloured", {a, b, c, d}, {a, b, recoloured, d}, {{600, 0, 699, 99}}},
       {"one added", {a, b, d}, {a, b, c, d}, {{600, 0, 699, 99}}},
       {"one left out", {a, b, c, d}, {a, c, d}, {{300, 0, 309, 9}}},
@@ -243,6 +252,21 @@ TEST(DifferenceSurface, HoldsWhatAPlainSurfaceHoldsAfterEveryFrame) {
     }
     ASSERT_EQ(image.Pixels(), plainImage.Pixels());
   }
+}
+
+TEST(DifferenceSurface, AfterARestartDrawsEverythingAtTheNewRatio) {
+  RecordingImage image(200, 100);
+  DifferenceSurface surface(SurfaceId::Frm, image, 1);
+  DrawFrame(surface, {{10, 10, 5}});
+  surface.Clear();
+  Draw(surface, {10, 10, 5});  // held at the old ratio, never drawn
+  image.listing.clear();
+  surface.Restart(2);
+  DrawFrame(surface, {{10, 10, 5}});
+  EXPECT_EQ(image.listing,
+            "fill 20,20 28,28\n"
+            "draw 20,20 28,28 within 20,20 28,28\n"
+            "changed 20,20 28,28\n");
 }
 
 // Pixels of an image covered by a set of rectangles, to compare coverage.

@@ -157,7 +157,7 @@ TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
     SCOPED_TRACE(row.repaint == Repaint::Whole ? "whole" : "changed pixels");
     Host host;
     host.show();
-    QtDrawing drawing(SurfaceId::Frm, host, QPalette::Window, host.size(), row.repaint);
+    QtDrawing drawing(SurfaceId::Frm, host, QPalette::Window, host.size(), row.repaint, {});
     Surface& surface = drawing.Front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QCoreApplication::processEvents();
