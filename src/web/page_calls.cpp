@@ -29,11 +29,14 @@ EM_JS(void, page_add_control,
 EM_JS(void, page_add_live_region, (int row, int interval),
       { CaldovanPage.addLiveRegion(row, interval); });
 
-EM_JS(void, page_add_surface,
-      (int id, int row, int deviceWidth, int deviceHeight, double ratio, int32_t background),
-      { CaldovanPage.addSurface(id, row, deviceWidth, deviceHeight, ratio, background); });
+EM_JS(void, page_add_surface, (int id, int row, int width, int height, int32_t background),
+      { CaldovanPage.addSurface(id, row, width, height, background); });
 
-EM_JS(double, page_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(double, page_take_ratio, (int ratioEvent), { return CaldovanPage.takeRatio(ratioEvent); });
+
+EM_JS(int, page_canvas_width, (int id), { return CaldovanPage.canvasWidth(id); });
+
+EM_JS(int, page_canvas_height, (int id), { return CaldovanPage.canvasHeight(id); });
 
 EM_JS(void, page_decimal_separator, (char* text, int capacity),
       { stringToUTF8(CaldovanPage.decimalSeparator(), text, capacity); });

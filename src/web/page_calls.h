@@ -17,10 +17,15 @@ void page_add_control(int row, const char* kind, int container, int left, int to
 // The label of `row` changes its text while the program runs; assistive tools are told of its
 // changes at most once in `interval` ms.
 void page_add_live_region(int row, int interval);
-// A canvas over the control of `row` (-1: the client area), `ratio` device pixels per pixel.
-void page_add_surface(int id, int row, int deviceWidth, int deviceHeight, double ratio,
-                      int32_t background);
-double page_device_pixel_ratio();
+// A canvas of `width` by `height` pixels over the control of `row` (-1: the client area).
+void page_add_surface(int id, int row, int width, int height, int32_t background);
+// Gives each canvas the size in device pixels that it shows at, filled with its background, and
+// returns the device pixels per pixel to draw at. From then on the page queues `ratioEvent`
+// whenever either changes.
+double page_take_ratio(int ratioEvent);
+// The size of a canvas in device pixels.
+int page_canvas_width(int id);
+int page_canvas_height(int id);
 // Whether the page is asked to draw plainly (every call at once, every clear erasing the whole
 // canvas), as tests compare it with.
 int page_draws_plainly();
@@ -70,5 +75,7 @@ namespace caldovan {
 
 inline constexpr int kNoEvent = -1;
 inline constexpr int kTickEvent = -2;
+// The canvases show at a new size or pixel ratio: everything must be drawn again.
+inline constexpr int kRatioEvent = -3;
 
 }  // namespace caldovan

@@ -1,6 +1,5 @@
 #include "web/web_page.h"
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -73,46 +72,39 @@ std::string Resource(const ControlSpec& c) {
   return std::string(caption);
 }
 
-// Whole device pixels over a control's box, as the desktop's surfaces size their images.
-int DeviceSize(int32_t twips, double ratio) {
-  return static_cast<int>(std::ceil(TwipsToPixels(twips) * ratio));
-}
-
-// The canvas of a surface, its id the surface's: the client area for Frm, else its picture box.
-CanvasSurface CanvasOf(SurfaceId id, double ratio) {
-  int32_t width = kClientWidth;
-  int32_t height = kClientHeight;
-  if (id != SurfaceId::Frm) {
-    const ControlSpec& c = LayoutTable()[static_cast<std::size_t>(RowOf(NameOf(id), -1))];
-    width = c.width;
-    height = c.height;
-  }
-  return {static_cast<int>(id), DeviceSize(width, ratio), DeviceSize(height, ratio)};
-}
-
 std::size_t Index(SurfaceId id) {
   return static_cast<std::size_t>(id);
 }
 
 using Fronts = std::array<std::unique_ptr<PixelSurface>, kSurfaceIds.size()>;
 
-Fronts FrontsOf(std::array<CanvasSurface, kSurfaceIds.size()>& canvases, double ratio) {
+// At ratio 1 until the page gives its own, before anything is drawn.
+Fronts FrontsOf(std::array<CanvasSurface, kSurfaceIds.size()>& canvases) {
   const bool plain = page_draws_plainly() != 0;
   Fronts fronts;
   for (SurfaceId id : kSurfaceIds)
-    fronts[Index(id)] = MakePixelSurface(id, canvases[Index(id)], ratio, plain);
+    fronts[Index(id)] = MakePixelSurface(id, canvases[Index(id)], 1, plain);
   return fronts;
 }
+
+// Room for the calls since a clear (48 bytes each). The window's picture is one frame (at most
+// about 70 calls), the gauge its ruler; the chart adds a segment of its trace every frame to its
+// thousand calls, and keeps 20 minutes of turning (6 MB).
+constexpr std::size_t kFrameCalls = 1024;
+constexpr std::size_t kChartCalls = std::size_t{1} << 17;
 
 }  // namespace
 
 WebPage::WebPage()
-    : ratio_(page_device_pixel_ratio()),
-      canvases_{CanvasOf(SurfaceId::Frm, ratio_), CanvasOf(SurfaceId::Pct, ratio_),
-                CanvasOf(SurfaceId::PcC, ratio_)},
-      fronts_(FrontsOf(canvases_, ratio_)),
-      engine_(*fronts_[Index(SurfaceId::Frm)], *fronts_[Index(SurfaceId::Pct)],
-              *fronts_[Index(SurfaceId::PcC)], *this, *this) {
+    : canvases_{CanvasSurface(static_cast<int>(SurfaceId::Frm), 0, 0),
+                CanvasSurface(static_cast<int>(SurfaceId::Pct), 0, 0),
+                CanvasSurface(static_cast<int>(SurfaceId::PcC), 0, 0)},
+      fronts_(FrontsOf(canvases_)),
+      logs_{SurfaceLog(*fronts_[Index(SurfaceId::Frm)], kFrameCalls),
+            SurfaceLog(*fronts_[Index(SurfaceId::Pct)], kChartCalls),
+            SurfaceLog(*fronts_[Index(SurfaceId::PcC)], kFrameCalls)},
+      engine_(logs_[Index(SurfaceId::Frm)], logs_[Index(SurfaceId::Pct)],
+              logs_[Index(SurfaceId::PcC)], *this, *this) {
   for (std::size_t i = 0; i < kCtlCount; ++i) {
     rows_[i] = RowOf(kCtlRefs[i].name, kCtlRefs[i].index);
     visible_[i] = LayoutTable()[static_cast<std::size_t>(rows_[i])].shown;
@@ -130,12 +122,8 @@ void WebPage::BuildControls() {
   const std::string name(kFrmAccessibleName);
   page_set_client(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight),
                   FontPixels(Font::Window), kFaceColour, title.c_str(), name.c_str());
-  auto addSurface = [this](SurfaceId id, int row, Colour background) {
-    const DeviceRect bounds = canvases_[Index(id)].Bounds();
-    page_add_surface(static_cast<int>(id), row, bounds.right + 1, bounds.bottom + 1, ratio_,
-                     background);
-  };
-  addSurface(SurfaceId::Frm, -1, kFaceColour);
+  page_add_surface(static_cast<int>(SurfaceId::Frm), -1, TwipsToPixels(kClientWidth),
+                   TwipsToPixels(kClientHeight), kFaceColour);
   const auto table = LayoutTable();
   for (const ControlSpec* spec : ReadingOrder()) {
     const ControlSpec& c = *spec;
@@ -158,7 +146,23 @@ void WebPage::BuildControls() {
   }
   for (SurfaceId id : {SurfaceId::Pct, SurfaceId::PcC}) {
     const int row = RowOf(NameOf(id), -1);
-    addSurface(id, row, BackColour(table[static_cast<std::size_t>(row)].back));
+    const ControlSpec& c = table[static_cast<std::size_t>(row)];
+    page_add_surface(static_cast<int>(id), row, TwipsToPixels(c.width), TwipsToPixels(c.height),
+                     BackColour(c.back));
+  }
+  // The ratio to draw at, and the canvases at their shown sizes; nothing is drawn yet.
+  Redraw();
+}
+
+void WebPage::Redraw() {
+  const double ratio = page_take_ratio(kRatioEvent);
+  for (SurfaceId id : kSurfaceIds) {
+    const int canvas = static_cast<int>(id);
+    canvases_[Index(id)].Resize(page_canvas_width(canvas), page_canvas_height(canvas));
+    fronts_[Index(id)]->Restart(ratio);
+    // Between two frames: the log holds what the canvas showed, and nothing of the engine
+    // changes.
+    logs_[Index(id)].Replay();
   }
 }
 
@@ -183,6 +187,10 @@ void WebPage::Handle(int event) {
   if (engine_.Unloaded) return;
   if (event == kTickEvent) {
     Tim_Timer(engine_);
+    return;
+  }
+  if (event == kRatioEvent) {
+    Redraw();
     return;
   }
   const auto table = LayoutTable();

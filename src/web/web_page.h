@@ -11,6 +11,7 @@
 #include "engine/layout.h"
 #include "render/pixel_surface.h"
 #include "web/canvas_surface.h"
+#include "web/surface_log.h"
 
 namespace caldovan {
 
@@ -40,12 +41,15 @@ class WebPage final : public Controls, public EventPump {
  private:
   void BuildControls();
   void Handle(int event);
+  // Takes the canvases' sizes and pixel ratio and draws every picture again at them.
+  void Redraw();
   int Row(Ctl control) const { return rows_[static_cast<std::size_t>(control)]; }
 
-  double ratio_;
-  // By surface id, the canvases and the surfaces in front of them that the engine draws on.
+  // By surface id, the canvases, the surfaces in front of them, and in front of these the logs
+  // that the engine draws on, so that each picture can be drawn again at a new ratio.
   std::array<CanvasSurface, kSurfaceIds.size()> canvases_;
   std::array<std::unique_ptr<PixelSurface>, kSurfaceIds.size()> fronts_;
+  std::array<SurfaceLog, kSurfaceIds.size()> logs_;
   Engine engine_;
   std::array<int, kCtlCount> rows_{};
   std::array<bool, kCtlCount> visible_{};

@@ -37,6 +37,24 @@ export function check(condition, what) {
 // Whether a check has already said what failed.
 export const failed = () => failures > 0;
 
+// Runs a page test's checks, then closes its browser and server and whatever `cleanup` closes,
+// and ends the process with the test's status.
+export async function runChecks({ browser, server, out, cleanup = () => {} }, checks) {
+  let status = 0;
+  try {
+    await checks();
+  } catch (e) {
+    if (!failed()) console.log("FAILED:", e.stack || e);
+    status = 1;
+  } finally {
+    await browser.close();
+    server.close();
+    cleanup();
+  }
+  console.log(status ? `failed (screenshots in ${out})` : "all checks passed");
+  process.exit(status);
+}
+
 function chartPressure(tc, vc, vf, vd) {
   const td = (TF + tc) / 2;
   const n = ((tc * TF) * td) * (-24 * KG);
@@ -156,11 +174,16 @@ export class Window {
 export const schematicBox = (w) => [...w.px(1000, FRM_ORIGIN[1]), ...w.px(6700, FRM_ORIGIN[1] + 6000)];
 export const chartBox = (w) => [...w.chartPoint(30, -6450), ...w.chartPoint(8450, -30)];
 
-// The first picture at the positions the desktop's end-to-end test probes.
-export async function initialProbes(w) {
+// The first picture at the positions the desktop's end-to-end test probes, at any ratio: reaches
+// in whole device pixels. `whole`: the screen shows the page and nothing else.
+export async function initialProbes(w, { whole = true } = {}) {
   const s = w.scale;
+  const reach = (pixels) => Math.ceil(pixels * s);
   const img = await w.grab();
-  check(img.width === 1219 * s && img.height === 532 * s, `page of ${img.width} x ${img.height} at scale ${s}`);
+  if (whole) {
+    check(img.width === Math.round(1219 * s) && img.height === Math.round(532 * s),
+          `page of ${img.width} x ${img.height} at scale ${s}`);
+  }
   const fy = FRM_ORIGIN[1];
   check(same(img.at(...w.px(1115, fy + 3000)), RED), "hot wall is red");
   check(same(img.at(...w.px(1825, fy + 1100)), BLUE), "cold wall, upper part, is blue");
@@ -171,14 +194,14 @@ export async function initialProbes(w) {
   }
   const [cx, cy] = [5300, 3000 + fy];
   for (const [x, y] of [[cx + 1305, cy], [cx, cy - 1305]]) {
-    check(img.near(RIM_GREY, ...w.px(x, y), 2 * s), `flywheel rim at (${x}, ${y})`);
+    check(img.near(RIM_GREY, ...w.px(x, y), reach(2)), `flywheel rim at (${x}, ${y})`);
   }
-  check(img.near(BLACK, ...w.chartPoint(1300, 0), s), "volume axis");
-  check(img.near(BLACK, ...w.chartPoint(0, -2000), s), "pressure axis");
+  check(img.near(BLACK, ...w.chartPoint(1300, 0), reach(1)), "volume axis");
+  check(img.near(BLACK, ...w.chartPoint(0, -2000), reach(1)), "pressure axis");
   const { patm } = calibration(373, 1000);
   check(same(img.at(...w.chartPoint(250, patm / 20)), GREEN), "green calibration square");
-  check(img.near(RED, ...w.chartPoint(8000, (-12 * KG * 473) / 8000), 2 * s), "473 K isotherm");
-  check(img.near(BLUE, ...w.chartPoint(7000, (-12 * KG * 323) / 7000), 2 * s), "323 K isotherm");
+  check(img.near(RED, ...w.chartPoint(8000, (-12 * KG * 473) / 8000), reach(2)), "473 K isotherm");
+  check(img.near(BLUE, ...w.chartPoint(7000, (-12 * KG * 323) / 7000), reach(2)), "323 K isotherm");
   const [x0, y0] = w.chartPoint(5500 - 100, -30);
   const [x1, y1] = w.chartPoint(6000 + 100, 30);
   check(img.find(RED, x0, y0, x1, y1), "red cursor dot on the volume axis");
@@ -186,14 +209,14 @@ export async function initialProbes(w) {
     const [bx0, by0] = w.px(l, t);
     const [bx1, by1] = w.px(l + bw, t + bh);
     let dark = false;
-    for (let y = by0 + 3 * s; y < by1 - 3 * s; y++)
-      for (let x = bx0 + 3 * s; x < bx1 - 3 * s; x++) dark ||= img.at(x, y).reduce((p, q) => p + q) < 200;
+    for (let y = by0 + reach(3); y < by1 - reach(3); y++)
+      for (let x = bx0 + reach(3); x < bx1 - reach(3); x++) dark ||= img.at(x, y).reduce((p, q) => p + q) < 200;
     check(dark, `button ${name} shows its caption`);
   }
   // The volume axis is one device pixel thick, and sharp: black on it, white above and below.
   // In device pixels as the page rounds them: the chart's box, then the axis inside it.
-  const ax = Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL)) * s + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
-  const ay = Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL)) * s + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
+  const ax = Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL) * s) + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
+  const ay = Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL) * s) + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
   check(same(img.at(ax, ay), BLACK) && !same(img.at(ax, ay - 1), BLACK) &&
         !same(img.at(ax, ay + 1), BLACK), "the volume axis is one sharp device pixel");
   return img;

@@ -6,8 +6,8 @@
 //   node page_test.mjs <site folder> <folder for screenshots>
 import { launch, skipUnlessBrowser } from "./devtools.mjs";
 import {
-  CAL_GREY, CLEAR, EXIT, GO, OPT_150, TITLE, Window, activated, calibration, check, failed,
-  initialProbes, schematicBox, serve, sleep, stops, turnsAfterGo,
+  CAL_GREY, CLEAR, EXIT, GO, OPT_150, TITLE, Window, activated, calibration, check,
+  initialProbes, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -158,8 +158,7 @@ async function fits(browser, url) {
 
 const server = await serve(site);
 const browser = await launch();
-let status = 0;
-try {
+await runChecks({ browser, server, out }, async () => {
   const w = await Window.open(browser, server.url, { scale: 1, out });
   await scenario(w);
   check(w.errors.length === 0, `no console error (${w.errors.join("; ")})`);
@@ -168,12 +167,4 @@ try {
   await initialProbes(w2);
   check(w2.errors.length === 0, `no console error at scale 2 (${w2.errors.join("; ")})`);
   await fits(browser, server.url);
-} catch (e) {
-  if (!failed()) console.log("FAILED:", e.stack || e);
-  status = 1;
-} finally {
-  await browser.close();
-  server.close();
-}
-console.log(status ? `failed (screenshots in ${out})` : "all checks passed");
-process.exit(status);
+});

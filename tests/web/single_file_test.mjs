@@ -8,7 +8,9 @@ import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch, skipUnlessBrowser } from "./devtools.mjs";
-import { Window, activated, check, failed, initialProbes, serve, stops, turnsAfterGo } from "./page_fixture.mjs";
+import {
+  Window, activated, check, initialProbes, runChecks, serve, stops, turnsAfterGo,
+} from "./page_fixture.mjs";
 
 const [file, out] = process.argv.slice(2);
 if (!file || !out) throw new Error("usage: node single_file_test.mjs <page.html> <out>");
@@ -27,8 +29,8 @@ const pictures = (page) => page.evaluate(() => [...document.images].map((i) => (
 
 const browser = await launch();
 const server = await serve(folder);
-let status = 0;
-try {
+const cleanup = () => rmSync(folder, { recursive: true, force: true });
+await runChecks({ browser, server, out, cleanup }, async () => {
   // Opened before it loads, so that every request is seen.
   const page = await browser.newPage();
   await page.recordRequests();
@@ -55,13 +57,4 @@ try {
   await served.goto(`${server.url}${basename(file)}`);
   await activated(served);
   check(served.errors.length === 0, `served, it starts too (${served.errors.join("; ")})`);
-} catch (e) {
-  if (!failed()) console.log("FAILED:", e.stack || e);
-  status = 1;
-} finally {
-  await browser.close();
-  server.close();
-  rmSync(folder, { recursive: true, force: true });
-}
-console.log(status ? `failed (screenshots in ${out})` : "all checks passed");
-process.exit(status);
+});

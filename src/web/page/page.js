@@ -116,14 +116,81 @@ const CaldovanPage = (() => {
     event.returnValue = "";
   });
 
+  // The page's size in pixels, as the module gave it, and the scale that fits it into the window.
+  // The layout viewport of a phone or tablet can be wider than its screen (the page's width), but
+  // the root element's client box is the part that shows.
+  let clientWidth = 0;
+  let clientHeight = 0;
+  let fitScale = 1;
   function fitToWindow() {
-    const w = client.offsetWidth;
-    const h = client.offsetHeight;
-    if (!w || !h) return;
-    const scale = Math.min(1, window.innerWidth / w, window.innerHeight / h);
-    client.style.transform = scale < 1 ? `scale(${scale})` : "";
+    if (!clientWidth || !clientHeight) return;
+    const root = document.documentElement;
+    fitScale = Math.min(1, root.clientWidth / clientWidth, root.clientHeight / clientHeight);
+    // A zoom rather than a transform: the canvases are then laid out, and drawn, at the device
+    // pixels they show on, not drawn at full size and resampled.
+    client.style.zoom = fitScale < 1 ? String(fitScale) : "";
+    checkRatio();
   }
   window.addEventListener("resize", fitToWindow);
+
+  // Device pixels per pixel of the module's drawing: the screen's (browser zoom included) times
+  // the scale that fits the page.
+  function pixelRatio() {
+    return (window.devicePixelRatio || 1) * fitScale;
+  }
+  // A zoom or a move to another screen changes the ratio: each canvas then takes the size it is
+  // shown at, and the module draws its picture again at the new ratio.
+  let ratioEvent = null;
+  let drawnRatio = 0;  // the ratio the module draws at; 0 until it has taken one
+  // The size a canvas shows at, in whole device pixels. The browser's own count is right on a
+  // real screen, but stays at the page's pixels where the ratio is emulated (device emulation in
+  // developer tools): then it comes from the canvas's edges, rounded to device pixels as the
+  // browser places them. A canvas that is not shown takes the size it would show at unzoomed.
+  function shownSize(s) {
+    const r = s.canvas.getBoundingClientRect();
+    if (!r.width && !r.height) {
+      const ratio = pixelRatio();
+      return [Math.round(s.width * ratio), Math.round(s.height * ratio)];
+    }
+    const dpr = window.devicePixelRatio || 1;
+    const box = s.box;
+    if (box && Math.abs(box.inlineSize - r.width * dpr) < 1 &&
+        Math.abs(box.blockSize - r.height * dpr) < 1) {
+      return [box.inlineSize, box.blockSize];
+    }
+    return [Math.round(r.right * dpr) - Math.round(r.left * dpr),
+            Math.round(r.bottom * dpr) - Math.round(r.top * dpr)];
+  }
+  function checkRatio() {
+    if (ratioEvent === null || !drawnRatio || queue.includes(ratioEvent)) return;
+    const resized = surfaces.some((s) => {
+      const [width, height] = shownSize(s);
+      return width !== s.canvas.width || height !== s.canvas.height;
+    });
+    if (resized || pixelRatio() !== drawnRatio) post(ratioEvent);
+  }
+  // Kept, so that the query lives as long as the ratio it watches.
+  let resolution = null;
+  function watchResolution() {
+    resolution = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    resolution.addEventListener("change", () => { watchResolution(); fitToWindow(); },
+                                { once: true });
+  }
+  watchResolution();
+  const shownSizes = new ResizeObserver((entries) => {
+    for (const entry of entries) {
+      const box = entry.devicePixelContentBoxSize;
+      entry.target.surface.box = box ? box[0] : null;
+    }
+    checkRatio();
+  });
+  function watchShownSize(canvas) {
+    try {
+      shownSizes.observe(canvas, { box: "device-pixel-content-box" });
+    } catch {
+      shownSizes.observe(canvas);  // browsers that do not count device pixels
+    }
+  }
 
   // Colour texts made once each: a frame changes the pen colour a few dozen times.
   const colourTexts = new Map();
@@ -239,6 +306,8 @@ const CaldovanPage = (() => {
     setClient(width, height, fontPx, face, title, name) {
       drawingName = name;
       document.getElementById("heading").textContent = title;
+      clientWidth = width;
+      clientHeight = height;
       client.style.width = `${width}px`;
       client.style.height = `${height}px`;
       client.style.fontSize = `${fontPx}px`;
@@ -347,14 +416,12 @@ const CaldovanPage = (() => {
       makeLive(controls[row], interval);
     },
 
-    // A canvas over the whole of a control (or of the client area, row -1) at `ratio` device
-    // pixels per CSS pixel, the backing size given in device pixels.
-    addSurface(id, row, deviceWidth, deviceHeight, ratio, background) {
+    // A canvas over the whole of a control (or of the client area, row -1), `width` by `height`
+    // pixels; its backing store follows the device pixels it shows on (takeRatio).
+    addSurface(id, row, width, height, background) {
       const canvas = document.createElement("canvas");
-      canvas.width = deviceWidth;
-      canvas.height = deviceHeight;
-      canvas.style.width = `${deviceWidth / ratio}px`;
-      canvas.style.height = `${deviceHeight / ratio}px`;
+      canvas.style.width = `${width}px`;
+      canvas.style.height = `${height}px`;
       const host = row >= 0 ? controls[row].el : client;
       if (row < 0) {
         canvas.setAttribute("role", "img");
@@ -362,8 +429,32 @@ const CaldovanPage = (() => {
       }
       host.insertBefore(canvas, host.firstChild);
       const ctx = canvas.getContext("2d", { alpha: false });
-      surfaces[id] = { canvas, ctx, background: css(background), colour: -1 };
-      this.fillBackground(id, 0, 0, deviceWidth - 1, deviceHeight - 1);
+      const s = { canvas, ctx, width, height, background: css(background), colour: -1,
+                  box: null };
+      canvas.surface = s;
+      surfaces[id] = s;
+      watchShownSize(canvas);
+    },
+
+    // The module is about to draw every canvas again: each takes the size it shows at, filled
+    // with its background, and the ratio returned is the one to draw at. `event` is queued
+    // whenever either changes.
+    takeRatio(event) {
+      ratioEvent = event;
+      drawnRatio = pixelRatio();
+      surfaces.forEach((s, id) => {
+        const [width, height] = shownSize(s);
+        if (s.canvas.width !== width) s.canvas.width = width;
+        if (s.canvas.height !== height) s.canvas.height = height;
+        this.fillBackground(id, 0, 0, width - 1, height - 1);
+      });
+      return drawnRatio;
+    },
+    canvasWidth(id) {
+      return surfaces[id].canvas.width;
+    },
+    canvasHeight(id) {
+      return surfaces[id].canvas.height;
     },
 
     // `?plain` in the address: every call drawn at once and every clear erasing the whole canvas,
