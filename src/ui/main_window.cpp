@@ -92,10 +92,12 @@ QAccessibleInterface* ApplicationFactory(const QString&, QObject* object) {
   return new ApplicationAccessible;
 }
 
-QAccessibleInterface* WindowFactory(const QString& key, QObject* object) {
+QAccessibleInterface* WindowFactory(const QString&, QObject* object) {
   if (dynamic_cast<MainWindow*>(object) != nullptr)
     return new WindowAccessible(static_cast<QWidget*>(object));
-  auto* area = key == QLatin1String("QScrollArea") ? static_cast<QScrollArea*>(object) : nullptr;
+  // The scroll area that holds the window: a class of its own, whose name is asked for before
+  // Qt's own factories are asked for a scroll area's.
+  auto* area = qobject_cast<QScrollArea*>(object);
   if (area != nullptr && dynamic_cast<MainWindow*>(area->widget()) != nullptr)
     return new WindowAccessible(area);
   return nullptr;

@@ -1,5 +1,6 @@
 #include "ui/screen_fit.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,11 +15,13 @@
 #include "ui/main_window.h"
 
 namespace caldovan {
-namespace {
 
 // Closes as the window inside does: a close request goes to the window's own handler, which
-// refuses it while the engine turns.
+// refuses it while the engine turns. A class of its own to assistive tools, which see it as the
+// window's frame.
 class ScrollFrame final : public QScrollArea {
+  Q_OBJECT
+
  public:
   explicit ScrollFrame(MainWindow& window) : QScrollArea(nullptr), window_(window) {
     setWindowFlags(window.windowFlags());
@@ -26,6 +29,10 @@ class ScrollFrame final : public QScrollArea {
     setWindowIcon(window.windowIcon());
     setFrameShape(QFrame::NoFrame);
     setWidget(&window);  // a child from now on: its window flags go
+    // Qt may have made it a plain scroll area's face while that part of it was being built.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this);
+    if (face != nullptr && face->role() != QAccessible::Window)
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
   }
   ~ScrollFrame() override { takeWidget(); }  // the window is not ours to delete
 
@@ -50,8 +57,6 @@ class ScrollFrame final : public QScrollArea {
  private:
   MainWindow& window_;
 };
-
-}  // namespace
 
 bool NeedsScrolling(QSize client, QSize available) {
   return client.width() > available.width() || client.height() > available.height();
@@ -128,3 +133,5 @@ ScreenFit::ScreenFit(MainWindow& window) {
 ScreenFit::~ScreenFit() = default;
 
 }  // namespace caldovan
+
+#include "screen_fit.moc"

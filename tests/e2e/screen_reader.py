@@ -23,6 +23,7 @@ from drive_window import Failure, check  # noqa: E402
 
 SKIP = 77
 ANNOUNCE_INTERVAL = 0.5  # seconds: each live value at most twice a second
+ROLES = {"push button": {"push button", "button"}}  # at-spi2-core 2.56 says "button"
 LIVE = {"Fase del ciclo", "Volume della camera membrana"}
 OPTIONS = {
     "Temperatura parete calda": ["50°", "100°", "150°", "200°"],
@@ -92,7 +93,7 @@ class Reader:
 
     def find(self, name, role=None):
         for acc in self.all():
-            if acc.name == name and (role is None or acc.getRoleName() == role):
+            if acc.name == name and (role is None or acc.getRoleName() in ROLES.get(role, {role})):
                 return acc
         raise Failure(f"no accessible object named {name!r}")
 
