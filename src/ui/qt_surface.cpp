@@ -64,7 +64,8 @@ void DrawWithQt(QPainter& painter, const DeviceCall& call) {
       break;
     }
     case DeviceCall::Kind::FilledBox:
-      painter.fillRect(QRect(from, to), ToQColor(call.colour));
+      // With the pen's own brush, which shares its colour: a brush made anew costs a heap block.
+      painter.fillRect(QRect(from, to), painter.pen().brush());
       break;
     case DeviceCall::Kind::Circle:
       painter.drawEllipse(ToQPoint(call.centre), r, r);
@@ -81,6 +82,7 @@ QtSurface::QtSurface(QWidget& host, QPalette::ColorRole background, QSize logica
                      Savings savings)
     : host_(host),
       background_(host.palette().color(background)),
+      backgroundBrush_(background_),
       ratio_(host.devicePixelRatioF()),
       // Up to whole device pixels: at a fractional ratio the widget's last pixel is covered too.
       image_(Ceil(logicalSize.width() * ratio_), Ceil(logicalSize.height() * ratio_),
@@ -90,6 +92,7 @@ QtSurface::QtSurface(QWidget& host, QPalette::ColorRole background, QSize logica
       changed_(Bounds()) {
   image_.setDevicePixelRatio(ratio_);
   image_.fill(background_);
+  pens_.reserve(kMaxPens);
 }
 
 DeviceRect QtSurface::Bounds() const {
@@ -118,7 +121,15 @@ void QtSurface::FillBackground(const DeviceRect& area) {
   QPainter& painter = Painter();
   if (clip_) painter.setClipping(false);
   clip_.reset();
-  painter.fillRect(ToQRect(area), background_);
+  painter.fillRect(ToQRect(area), backgroundBrush_);
+}
+
+const QPen& QtSurface::PenOf(Colour colour) {
+  for (const auto& [c, pen] : pens_) {
+    if (c == colour) return pen;
+  }
+  if (pens_.size() == pens_.capacity()) pens_.erase(pens_.begin());
+  return pens_.emplace_back(colour, DevicePen(colour)).second;
 }
 
 void QtSurface::DrawWithin(const DeviceCall& call, const DeviceRect& clip) {
@@ -131,7 +142,7 @@ void QtSurface::DrawWithin(const DeviceCall& call, const DeviceRect& clip) {
   }
   QPainter& painter = Painter();
   if (penColour_ != call.colour) {
-    painter.setPen(DevicePen(call.colour));
+    painter.setPen(PenOf(call.colour));
     penColour_ = call.colour;
   }
   // Qt makes a clip anew at every change.

@@ -2,14 +2,18 @@
 // widget that shows it, and hands what changed to that widget only when the window pumps events.
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "render/damage.h"
 #include "render/device_surface.h"
@@ -71,8 +75,12 @@ class QtSurface final : public DeviceSurface {
   // The logical pixels of the host that cover a rectangle of device pixels.
   QRect ToLogical(const DeviceRect& device) const;
 
+  // The pen of the colour, made once: Qt allocates the data of every pen made.
+  const QPen& PenOf(Colour colour);
+
   QWidget& host_;
   QColor background_;
+  QBrush backgroundBrush_;
   qreal ratio_;
   QImage image_;
   Savings savings_;
@@ -82,6 +90,9 @@ class QtSurface final : public DeviceSurface {
   // image goes.
   QPainter painter_;
   std::optional<Colour> penColour_;  // of its one-pixel pen
+  // The program draws with ten colours or so; the oldest makes room for one more.
+  static constexpr size_t kMaxPens = 16;
+  std::vector<std::pair<Colour, QPen>> pens_;
   std::optional<DeviceRect> clip_;
 };
 
