@@ -35,10 +35,11 @@ class RecordingImage final : public DeviceSurface {
     Paint(area, area, kBackground);
   }
   void DrawWithin(const DeviceCall& call, const DeviceRect& clip) override {
-    const DeviceRect reach = Reach(call).Bounds();
+    const DevicePixels pixels = Reach(call);
+    const DeviceRect reach = pixels.Bounds();
     listing += "draw " + Text(reach) + " within " + Text(clip) + "\n";
     if (call.kind != DeviceCall::Kind::Line && call.kind != DeviceCall::Kind::Circle) {
-      for (const DeviceRect& r : Reach(call).Rects()) Paint(r, clip, call.colour);
+      for (const DeviceRect& r : pixels.Rects()) Paint(r, clip, call.colour);
       return;
     }
     for (const DeviceRect& edge : {DeviceRect{reach.left, reach.top, reach.right, reach.top},
