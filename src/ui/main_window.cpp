@@ -311,8 +311,10 @@ void MainWindow::RequestUnload() {
 void MainWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // Maximised, the window is larger than its picture, which stays at the top left.
-  const QRegion beyond = event->region() - QRect(QPoint(0, 0), ClientSize());
-  for (const QRect& r : beyond) painter.fillRect(r, palette().color(QPalette::Window));
+  if (size() != ClientSize()) {
+    const QRegion beyond = event->region() - QRect(QPoint(0, 0), ClientSize());
+    for (const QRect& r : beyond) painter.fillRect(r, palette().color(QPalette::Window));
+  }
   frm_.Paint(painter, event->region());
 }
 
