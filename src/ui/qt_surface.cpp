@@ -136,7 +136,7 @@ void QtSurface::DrawWithin(const DeviceCall& call, const DeviceRect& clip) {
   if (savings_.keptOutlines) {
     const QRect reach = ToQRect(ReachWithPen(call, kPenRoom));
     if (const std::vector<QRect>* rows = outlines_.Find(call, reach)) {
-      FillRowsWithin(image_, *rows, ToQColor(call.colour).rgb(), ToQRect(clip));
+      FillRowsWithin(image_, *rows, ToQColor(call.colour).rgb(), ToQRect(clip) & image_.rect());
       return;
     }
   }
