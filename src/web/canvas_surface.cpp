@@ -7,8 +7,8 @@
 namespace caldovan {
 namespace {
 
-// The canvas strokes an arc's one-pixel pen half a pixel to either side of it, and shades the
-// pixels it touches in part: two pixels hold them all.
+// The page's circles and arcs are rings of whole pixels within half a pixel of the radius: two
+// pixels of room hold them.
 constexpr int32_t kPenRoom = 2;
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The page at every pixel ratio and on every screen. Each canvas must show its backing store one
 // pixel to one device pixel, and the module must draw at that ratio: the first picture is probed
 // at the ratios of common screens and zooms, again after the ratio changes under a loaded page,
-// and on phones and tablets, whose page must fit and answer a tap.
+// and on phones and tablets, whose page must fit and answer a tap. The canvases that the
+// difference layer keeps are compared, frame by frame, with a page that draws plainly.
 //
 //   node page_ratio_test.mjs <site folder> <folder for screenshots>
 import { decodePng, launch, same, skipUnlessBrowser } from "./devtools.mjs";
@@ -266,6 +267,16 @@ const sameDigests = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 // The canvases whose digests differ, by index.
 const differingCanvases = (a, b) => a.map((_, i) => i).filter((i) => a[i] !== b[i]).join(", ") || "none";
 
+// At load and after each frame, the canvases hold the same pixels as those of a page that draws
+// every call plainly.
+async function sameAsPlainDrawing(browser, url, scale) {
+  const shown = await session(browser, url, scale);
+  const plain = await session(browser, `${url}?plain`, scale);
+  const differing = shown.map((_, i) => i).filter((i) => !sameDigests(shown[i], plain[i]));
+  check(differing.length === 0, `at ratio ${scale}, at load and after each of ${shown.length - 1} ` +
+        `frames the canvases equal the plain drawing (differing at ${differing.join(", ") || "none"})`);
+}
+
 // The pictures of a session drawn again after a move to another screen equal those of the same
 // session drawn there from the start: the trace since the last Clear, the schematic, the gauge,
 // the engine's state for the next frame. Both draw plainly: the difference layer's own restart
@@ -337,4 +348,5 @@ await runChecks({ browser, server, out }, async () => {
   for (const [width, height, ratio] of [[800, 600, 2], [844, 390, 3], [390, 844, 3]]) {
     await onTouchScreen(server.url, width, height, ratio);
   }
+  for (const scale of RATIOS) await sameAsPlainDrawing(browser, server.url, scale);
 });

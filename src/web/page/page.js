@@ -192,6 +192,32 @@ const CaldovanPage = (() => {
     }
   }
 
+  // The pixels of a circle of radius r about (0, 0) as a midpoint circle walks them, by row and
+  // then column, each with its angle counter-clockwise on the screen from +x; made once a radius.
+  const rings = new Map();
+  function ringOf(r) {
+    let ring = rings.get(r);
+    if (ring) return ring;
+    const points = new Map();
+    const add = (x, y) => points.set(`${x},${y}`, [x, y]);
+    for (let x = r, y = 0, err = 1 - r; x >= y; y++) {
+      for (const [px, py] of [[x, y], [y, x], [-y, x], [-x, y], [-x, -y], [-y, -x], [y, -x], [x, -y]]) {
+        add(px, py);
+      }
+      if (err < 0) {
+        err += 2 * y + 3;
+      } else {
+        x -= 1;
+        err += 2 * (y - x) + 3;
+      }
+    }
+    const sorted = [...points.values()].sort((a, b) => a[1] - b[1] || a[0] - b[0]);
+    ring = { dx: sorted.map((p) => p[0]), dy: sorted.map((p) => p[1]),
+             angle: sorted.map(([x, y]) => Math.atan2(-y, x)) };
+    rings.set(r, ring);
+    return ring;
+  }
+
   // Colour texts made once each: a frame changes the pen colour a few dozen times.
   const colourTexts = new Map();
   function css(colour) {
@@ -475,6 +501,7 @@ const CaldovanPage = (() => {
       const s = surfaces[id];
       const ctx = s.ctx;
       s.colourBeforeClip = s.colour;
+      s.clipped = [x1, y1, x2, y2];
       ctx.save();
       ctx.beginPath();
       ctx.rect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
@@ -485,6 +512,7 @@ const CaldovanPage = (() => {
       // The restore takes back the colours set since the clip too.
       s.ctx.restore();
       s.colour = s.colourBeforeClip;
+      s.clipped = null;
     },
 
     colour(s, colour) {
@@ -554,14 +582,34 @@ const CaldovanPage = (() => {
     },
 
     // Counter-clockwise on the screen from `from` over `sweep` radians; a full turn for a circle.
+    // Aliased as the desktop's pen: the ring of whole pixels that a midpoint circle walks, each
+    // taken where its angle lies on the arc, so that an arc drawn in pieces within clips is the
+    // arc drawn whole (a stroked arc's shading changes with its clip).
     arc(id, cx, cy, r, colour, from, sweep) {
       const s = surfaces[id];
       this.colour(s, colour);
       const ctx = s.ctx;
-      ctx.lineWidth = 1;
-      ctx.beginPath();
-      ctx.arc(cx + 0.5, cy + 0.5, r, -from, -(from + sweep), true);
-      ctx.stroke();
+      const turn = 2 * Math.PI;
+      const { dx, dy, angle } = ringOf(r);
+      // The pixels outside a clip are left out before they cost a rectangle each.
+      const [left, top, right, bottom] = s.clipped ?? [-Infinity, -Infinity, Infinity, Infinity];
+      let run = -1;  // the first pixel of the run of taken pixels along a row
+      for (let i = 0; i <= dx.length; i++) {
+        let taken = false;
+        if (i < dx.length) {
+          const x = cx + dx[i];
+          const y = cy + dy[i];
+          const a = angle[i] - from;
+          taken = x >= left && x <= right && y >= top && y <= bottom &&
+                  (sweep >= turn || a - Math.floor(a / turn) * turn <= sweep);
+        }
+        const joins = taken && run >= 0 && dy[i] === dy[i - 1] && dx[i] === dx[i - 1] + 1;
+        if (run >= 0 && !joins) {
+          ctx.fillRect(cx + dx[run], cy + dy[run], dx[i - 1] - dx[run] + 1, 1);
+          run = -1;
+        }
+        if (taken && run < 0) run = i;
+      }
     },
 
     setCaption(row, text) {
