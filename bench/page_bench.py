@@ -302,6 +302,12 @@ def main():
             value = f"{statistics.median(x) / statistics.median(y):.2f}" if x and y else "-"
             cells.append(f"ratio {ratio}: {value}")
         print(f"  {label:42} " + "  ".join(cells))
+    # Each round's own ratio: both runs saw the same minute of the machine.
+    print("\npage turning / moving turning, round by round:")
+    for ratio in args.ratio:
+        pairs = zip(results.get(("page", ratio, "turning"), []),
+                    results.get(("moving", ratio, "turning"), []))
+        print(f"  ratio {ratio}: " + " ".join(f"{a / b:.2f}" for a, b in pairs))
     return 0
 
 
