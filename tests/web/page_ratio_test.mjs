@@ -279,11 +279,11 @@ async function sameAsPlainDrawing(browser, url, scale) {
 
 // The pictures of a session drawn again after a move to another screen equal those of the same
 // session drawn there from the start: the trace since the last Clear, the schematic, the gauge,
-// the engine's state for the next frame. Both draw plainly: the difference layer's own restart
-// is the core tests' part.
+// the engine's state for the next frame. The page moved draws through the difference layer, the
+// one drawn there plainly.
 async function redrawnAsIfDrawnThere(browser, url) {
   const there = await session(browser, `${url}?plain`, 1.5);
-  const moved = await session(browser, `${url}?plain`, 1, { moveTo: 1.5 });
+  const moved = await session(browser, url, 1, { moveTo: 1.5 });
   const end = SESSION.length;
   check(sameDigests(moved[end + 1], there[end]),
         "moved from ratio 1 to 1.5, the canvases show what the same session drawn at 1.5 shows " +
