@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from xserver import stop
+
 SKIP = 77  # the tests' SKIP_RETURN_CODE
 
 
@@ -68,13 +70,7 @@ class Compositor:
             return ""
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def __enter__(self):

@@ -125,13 +125,13 @@ void WebPage::BuildControls() {
   page_add_surface(static_cast<int>(SurfaceId::Frm), -1, TwipsToPixels(kClientWidth),
                    TwipsToPixels(kClientHeight), kFaceColour);
   const auto table = LayoutTable();
-  for (const ControlSpec* spec : ReadingOrder()) {
-    const ControlSpec& c = *spec;
+  for (const ControlSpec* control : ReadingOrder()) {
+    const ControlSpec& c = *control;
     const std::string caption = Resource(c);
     const std::string name(c.accessibleName.empty() ? c.caption : c.accessibleName);
     const std::string tip(c.toolTip);
     const int font = c.font == Font::Window ? 0 : FontPixels(c.font);
-    page_add_control(static_cast<int>(spec - table.data()), KindName(c.kind),
+    page_add_control(static_cast<int>(control - table.data()), KindName(c.kind),
                      RowOf(c.container, -1), TwipsToPixels(c.left), TwipsToPixels(c.top),
                      TwipsToPixels(c.width), TwipsToPixels(c.height), caption.c_str(), name.c_str(),
                      tip.c_str(), c.shown, font, BackColour(c.back), c.fore);
