@@ -3,7 +3,9 @@
 // and the captions must still hold together; at the end Stop and X close the window, every run
 // returns and the application's event loop ends.
 //
-// Each run prints its seed. To replay a run: CALDOVAN_MONKEY_SEED=<seed> ui_monkey_test
+// The seed is fixed, so that a failing run replays as it ran; each run prints it. Another seed:
+// CALDOVAN_MONKEY_SEED=<seed> ui_monkey_test; a fresh one each run, for soaking locally:
+// CALDOVAN_MONKEY_SEED=random.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,12 +14,15 @@
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "captions.h"
@@ -52,10 +57,18 @@ constexpr Target kTargets[] = {
     {"OpV(1)", 1}, {"OpV(2)", 1}, {"OpV(3)", 1},  {"BtStep", 1}, {"BtStepb", 1}, {"BtRel", 1},
 };
 
-uint64_t Seed() {
-  if (const char* text = std::getenv("CALDOVAN_MONKEY_SEED"))
-    return std::strtoull(text, nullptr, 0);
-  return std::random_device{}();
+constexpr uint64_t kSeed = 20261225;
+
+// None when CALDOVAN_MONKEY_SEED is neither a number nor "random".
+std::optional<uint64_t> Seed() {
+  const char* text = std::getenv("CALDOVAN_MONKEY_SEED");
+  if (text == nullptr || *text == '\0') return kSeed;
+  if (std::string_view(text) == "random") return std::random_device{}();
+  char* end = nullptr;
+  errno = 0;
+  const uint64_t seed = std::strtoull(text, &end, 0);
+  if (*end != '\0' || errno != 0 || *text == '-') return std::nullopt;
+  return seed;
 }
 
 // Posts the clicks from the window's timer ticks and checks the state at every tick and before
@@ -174,7 +187,9 @@ class Monkey final : public QObject {
 };
 
 TEST(Monkey, RandomClicksOnEveryControlKeepEveryFrameSound) {
-  const uint64_t seed = Seed();
+  const std::optional<uint64_t> chosen = Seed();
+  ASSERT_TRUE(chosen.has_value()) << "CALDOVAN_MONKEY_SEED is neither a number nor \"random\"";
+  const uint64_t seed = *chosen;
   std::printf("monkey seed %llu (replay with CALDOVAN_MONKEY_SEED=%llu)\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
   std::fflush(stdout);
