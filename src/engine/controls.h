@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "model/engine_state.h"
 #include "render/colour.h"
 
 namespace caldovan {
@@ -53,12 +55,13 @@ inline constexpr std::array<ControlRef, kCtlCount> kCtlRefs = {{
 #undef CALDOVAN_CONTROL_REF
 }};
 
-// The exclusive groups of option buttons, each with kOptionCount buttons, by layout name.
-#define CALDOVAN_OPTION_GROUPS(X) X(OpT) X(OpV)
+// The exclusive groups of option buttons by layout name, each with its table of options: one
+// button per row.
+#define CALDOVAN_OPTION_GROUPS(X) X(OpT, kHotWallOptions) X(OpV, kMembraneOptions)
 
 // clang-format off
 enum class OptionGroup : uint8_t {
-#define CALDOVAN_OPTION_GROUP_ENUMERATOR(id) id,
+#define CALDOVAN_OPTION_GROUP_ENUMERATOR(id, options) id,
   CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_ENUMERATOR)
 #undef CALDOVAN_OPTION_GROUP_ENUMERATOR
   Count
@@ -69,9 +72,45 @@ inline constexpr std::size_t kOptionGroupCount = static_cast<std::size_t>(Option
 
 // Indexed by OptionGroup.
 inline constexpr std::array<std::string_view, kOptionGroupCount> kOptionGroupNames = {
-#define CALDOVAN_OPTION_GROUP_NAME(id) #id,
+#define CALDOVAN_OPTION_GROUP_NAME(id, options) #id,
     CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_NAME)
 #undef CALDOVAN_OPTION_GROUP_NAME
+};
+
+// Buttons in each group, indexed by OptionGroup.
+inline constexpr std::array<std::size_t, kOptionGroupCount> kOptionButtonCounts = {
+#define CALDOVAN_OPTION_GROUP_COUNT(id, options) options.size(),
+    CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_COUNT)
+#undef CALDOVAN_OPTION_GROUP_COUNT
+};
+
+constexpr std::size_t OptionButtonCount(OptionGroup group) {
+  return kOptionButtonCounts[static_cast<std::size_t>(group)];
+}
+
+constexpr bool IsOptionIndex(OptionGroup group, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < OptionButtonCount(group);
+}
+
+// One T per option button, an array per group sized from the group's own table.
+template <typename T>
+struct PerOptionButton {
+#define CALDOVAN_OPTION_GROUP_ARRAY(id, options) std::array<T, options.size()> id{};
+  CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_ARRAY)
+#undef CALDOVAN_OPTION_GROUP_ARRAY
+
+  constexpr std::span<T> operator[](OptionGroup group) {
+    switch (group) {
+#define CALDOVAN_OPTION_GROUP_CASE(id, options) \
+  case OptionGroup::id:                         \
+    return id;
+      CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_CASE)
+#undef CALDOVAN_OPTION_GROUP_CASE
+      case OptionGroup::Count:
+        break;
+    }
+    return {};
+  }
 };
 
 // Controls of the window, positions in twips relative to each control's container.

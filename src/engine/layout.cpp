@@ -32,16 +32,16 @@ constexpr ControlSpec kLayout[] = {
     {"BtPp",     -1, PictureButton, "Pct",     1200,    0,   375,    375, true,  Window,  Face,   kDefaultFore, BtPp_Click,    ":/arrow_up.png",             "Alza la linea della pressione atmosferica",    "Alza la linea della pressione"},
     {"BtPm",     -1, PictureButton, "Pct",     1200,  360,   375,    375, true,  Window,  Face,   kDefaultFore, BtPm_Click,    ":/arrow_down.png",           "Abbassa la linea della pressione atmosferica", "Abbassa la linea della pressione"},
     {"Frm2",     -1, Frame,         "Pct",     5640,  120,  3855,    615, true,  Window,  System, kDefaultFore, {},            "Volume camera membrana",     ""},
-    {"OpV",       3, Toggle,        "Frm2",    2160,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "5 litri",                    ""},
-    {"OpV",       2, Toggle,        "Frm2",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "3 litri",                    ""},
-    {"OpV",       1, Toggle,        "Frm2",     720,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "2 litri",                    ""},
-    {"OpV",       0, Toggle,        "Frm2",       0,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     "1 litro",                    ""},
+    {"OpV",       3, Toggle,        "Frm2",    2160,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     kMembraneOptions[3].caption,  ""},
+    {"OpV",       2, Toggle,        "Frm2",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     kMembraneOptions[2].caption,  ""},
+    {"OpV",       1, Toggle,        "Frm2",     720,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     kMembraneOptions[1].caption,  ""},
+    {"OpV",       0, Toggle,        "Frm2",       0,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpV_Click,     kMembraneOptions[0].caption,  ""},
     {"Lb1",      -1, BorderedLabel, "Frm2",    3000,  240,   735,    375, true,  Caption, Face,   kDefaultFore, {},            "Label1",                     "Volume della camera membrana"},
     {"Frm1",     -1, Frame,         "Pct",     2640,  120,  2895,    615, true,  Window,  System, kDefaultFore, {},            "Temperatura parete calda",   ""},
-    {"OpT",       3, Toggle,        "Frm1",    2160,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "200°",                       ""},
-    {"OpT",       2, Toggle,        "Frm1",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "150°",                       ""},
-    {"OpT",       1, Toggle,        "Frm1",     720,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "100°",                       ""},
-    {"OpT",       0, Toggle,        "Frm1",       0,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     "50°",                        ""},
+    {"OpT",       3, Toggle,        "Frm1",    2160,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     kHotWallOptions[3].caption,   ""},
+    {"OpT",       2, Toggle,        "Frm1",    1440,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     kHotWallOptions[2].caption,   ""},
+    {"OpT",       1, Toggle,        "Frm1",     720,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     kHotWallOptions[1].caption,   ""},
+    {"OpT",       0, Toggle,        "Frm1",       0,  240,   735,    375, true,  Window,  Face,   kDefaultFore, OpT_Click,     kHotWallOptions[0].caption,   ""},
     {"BtClear",  -1, Button,        "Pct",     1800,  360,   615,    375, true,  Window,  Face,   kDefaultFore, BtClear_Click, "Clear",                      "",                                             "Cancella il grafico"},
     {"Label21",  -1, Label,         "Pct",     8280, 6480,   855,    375, true,  Caption, White,  kDefaultFore, {},            "[dm3]",                      ""},
     {"Label20",  -1, Label,         "Pct",      480,  840,   855,    375, true,  Caption, White,  kDefaultFore, {},            "[N/cm2]",                    ""},
@@ -96,12 +96,15 @@ constexpr bool EveryCtlIsListed() {
   return true;
 }
 
-// Each group has its kOptionCount buttons, and each runs the group's handler with its index.
+// Each group has a button for each row of its table and no other, and each runs the group's
+// handler with its index.
 constexpr bool EveryOptionGroupIsComplete() {
-  for (std::string_view group : kOptionGroupNames) {
+  for (std::size_t g = 0; g < kOptionGroupCount; ++g) {
+    const std::string_view group = kOptionGroupNames[g];
+    const int count = static_cast<int>(kOptionButtonCounts[g]);
     const ControlSpec* first = Find(group, 0);
-    if (first == nullptr) return false;
-    for (int i = 0; i < kOptionCount; ++i) {
+    if (first == nullptr || Find(group, count) != nullptr) return false;
+    for (int i = 0; i < count; ++i) {
       const ControlSpec* c = Find(group, i);
       if (c == nullptr || c->kind != Toggle || !c->click.TakesIndex() ||
           c->container != first->container)

@@ -4,16 +4,8 @@
 #include "model/thermo.h"
 
 namespace caldovan {
-namespace {
-
-bool IsOptionIndex(int16_t index) {
-  return index >= 0 && index < kOptionCount;
-}
-
-}  // namespace
-
 void CalibratePressure(EngineState& s, int16_t index) {
-  if (IsOptionIndex(index)) s.Tc = kHotWallOptions[index].Tc;
+  if (IsOptionIndex(kHotWallOptions, index)) s.Tc = kHotWallOptions[index].Tc;
   s.Td = (s.Tf + s.Tc) / 2;
   // The engine vents to the atmosphere: its mean pressure, midway between all air cold and all
   // air hot with the membrane at mid-stroke, is one atmosphere.
@@ -24,7 +16,7 @@ void CalibratePressure(EngineState& s, int16_t index) {
 }
 
 void SetMembraneOption(EngineState& s, int16_t index) {
-  if (!IsOptionIndex(index)) return;
+  if (!IsOptionIndex(kMembraneOptions, index)) return;
   s.Vmm = kMembraneOptions[index].Vmm;
   s.Amem = kMembraneOptions[index].Amem;
 }

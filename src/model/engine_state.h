@@ -15,7 +15,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace caldovan {
 
@@ -92,33 +94,46 @@ struct EngineState {
 inline constexpr double kHalfTurn = 3.1415;
 inline constexpr double kFullTurn = 6.283;
 
+// One row per button of `OpT`, by index: its caption and what it sets.
 struct HotWallOption {
+  std::string_view caption;
   double Tc;
   double Td;
 };
 
-// Buttons in each option group, indexed from 0.
-inline constexpr int16_t kOptionCount = 4;
+// clang-format off
+inline constexpr std::array kHotWallOptions{
+  //            caption  Tc   Td
+  HotWallOption{"50°",   323, 323},
+  HotWallOption{"100°",  373, 348},
+  HotWallOption{"150°",  423, 373},
+  HotWallOption{"200°",  473, 398},
+};
+// clang-format on
+inline constexpr std::size_t kHotWallOptionCount = kHotWallOptions.size();
 
-// What the option buttons `OpT(i)` set, by index (their captions stand in the layout).
-inline constexpr std::array<HotWallOption, kOptionCount> kHotWallOptions{{
-    {323, 323},
-    {373, 348},
-    {423, 373},
-    {473, 398},
-}};
-
+// One row per button of `OpV`, by index: its caption and what it sets.
 struct MembraneOption {
+  std::string_view caption;
   int32_t Vmm;
   int32_t Amem;
 };
 
-// What the option buttons `OpV(i)` set, by index.
-inline constexpr std::array<MembraneOption, kOptionCount> kMembraneOptions{{
-    {1000, 400},
-    {2000, 800},
-    {3000, 1200},
-    {5000, 2000},
-}};
+// clang-format off
+inline constexpr std::array kMembraneOptions{
+  //             caption    Vmm   Amem
+  MembraneOption{"1 litro", 1000,  400},
+  MembraneOption{"2 litri", 2000,  800},
+  MembraneOption{"3 litri", 3000, 1200},
+  MembraneOption{"5 litri", 5000, 2000},
+};
+// clang-format on
+inline constexpr std::size_t kMembraneOptionCount = kMembraneOptions.size();
+
+// Whether `index` names a row of an option table.
+template <typename Option, std::size_t N>
+constexpr bool IsOptionIndex(const std::array<Option, N>& /*options*/, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < N;
+}
 
 }  // namespace caldovan

@@ -148,9 +148,11 @@ MainWindow::MainWindow(Repaint repaint, Savings savings)
         markers_[i] != nullptr ? &markers_[i]->Picture() : &layout_.Get(ref.name, ref.index);
   }
   for (size_t g = 0; g < kOptionGroupCount; ++g) {
-    for (int i = 0; i < kOptionCount; ++i) {
-      QAbstractButton& option = layout_.Get<QAbstractButton>(kOptionGroupNames[g], i);
-      options_[g][static_cast<size_t>(i)] = &option;
+    std::span<QAbstractButton*> buttons = options_[static_cast<OptionGroup>(g)];
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      QAbstractButton& option =
+          layout_.Get<QAbstractButton>(kOptionGroupNames[g], static_cast<int>(i));
+      buttons[i] = &option;
       option.installEventFilter(this);
     }
   }
@@ -275,8 +277,8 @@ void MainWindow::SetBounds(Ctl control, int32_t left, int32_t top, int32_t width
 }
 
 void MainWindow::MarkOption(OptionGroup group, int index) {
-  if (index < 0 || index >= kOptionCount) return;
-  auto& buttons = options_[static_cast<size_t>(group)];
+  if (!IsOptionIndex(group, index)) return;
+  const std::span<QAbstractButton*> buttons = options_[group];
   QAbstractButton* chosen = buttons[static_cast<size_t>(index)];
   // setChecked does not emit clicked, so the option's handler does not run.
   chosen->setChecked(true);

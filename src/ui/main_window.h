@@ -72,7 +72,7 @@ class MainWindow final : public QWidget, public Controls, public EventPump {
   // A shape's widget is its picture box, which takes a caption as a shape does: not at all.
   std::array<QWidget*, kCtlCount> controls_{};
   std::array<Marker*, kCtlCount> markers_{};  // the shapes'
-  std::array<std::array<QAbstractButton*, kOptionCount>, kOptionGroupCount> options_{};
+  PerOptionButton<QAbstractButton*> options_;
   QTimer tim_;
   TextAnnouncer announcer_;
   bool activationPosted_ = false;

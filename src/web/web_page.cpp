@@ -109,9 +109,11 @@ WebPage::WebPage()
     rows_[i] = RowOf(kCtlRefs[i].name, kCtlRefs[i].index);
     visible_[i] = LayoutTable()[static_cast<std::size_t>(rows_[i])].shown;
   }
-  for (std::size_t g = 0; g < kOptionGroupCount; ++g)
-    for (int i = 0; i < kOptionCount; ++i)
-      optionRows_[g][static_cast<std::size_t>(i)] = RowOf(kOptionGroupNames[g], i);
+  for (std::size_t g = 0; g < kOptionGroupCount; ++g) {
+    std::span<int> rows = optionRows_[static_cast<OptionGroup>(g)];
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i] = RowOf(kOptionGroupNames[g], static_cast<int>(i));
+  }
   char separator[8] = {};
   page_decimal_separator(separator, sizeof separator);
   engine_.separator = DecimalSeparator(separator);
@@ -232,8 +234,8 @@ void WebPage::SetBounds(Ctl control, int32_t left, int32_t top, int32_t width, i
 }
 
 void WebPage::MarkOption(OptionGroup group, int index) {
-  if (index < 0 || index >= kOptionCount) return;
-  page_mark_option(optionRows_[static_cast<std::size_t>(group)][static_cast<std::size_t>(index)]);
+  if (!IsOptionIndex(group, index)) return;
+  page_mark_option(optionRows_[group][static_cast<std::size_t>(index)]);
 }
 
 void WebPage::RequestUnload() {

@@ -53,7 +53,7 @@ class WebPage final : public Controls, public EventPump {
   Engine engine_;
   std::array<int, kCtlCount> rows_{};
   std::array<bool, kCtlCount> visible_{};
-  std::array<std::array<int, kOptionCount>, kOptionGroupCount> optionRows_{};
+  PerOptionButton<int> optionRows_;
 };
 
 }  // namespace caldovan

@@ -103,10 +103,10 @@ TEST(Allocation, CommandsDuringARunAllocateNothing) {
         BtClear_Click(e);
         break;
       case 150:
-        OpT_Click(e, static_cast<int16_t>(pass / 400 % kOptionCount));
+        OpT_Click(e, static_cast<int16_t>(pass / 400 % kHotWallOptions.size()));
         break;
       case 200:
-        OpV_Click(e, static_cast<int16_t>(pass / 400 % kOptionCount));
+        OpV_Click(e, static_cast<int16_t>(pass / 400 % kMembraneOptions.size()));
         break;
       case 250:
         BtPp_Click(e);
