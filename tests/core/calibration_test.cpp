@@ -45,8 +45,7 @@ TEST_P(Calibration, ExtremesAndGreyLines) {
   OpT_Click(e, k.hotWall);
   EXPECT_NEAR(s.Pmin, k.Pmin, 5e-5);
   EXPECT_NEAR(s.Pmax, k.Pmax, 5e-5);
-  EXPECT_NEAR(s.Patm, k.Patm, 5e-5);
-  EXPECT_EQ(s.Patm, (s.Pmin + s.Pmax) / 2);
+  EXPECT_EQ(s.Patm, k.Patm);
   // The handler ends with the four grey lines: two pressure levels, two volumes.
   const std::size_t n = rig.pct.calls.size();
   ASSERT_GE(n, 4u);
@@ -62,12 +61,15 @@ TEST_P(Calibration, ExtremesAndGreyLines) {
              kCalibrationGrey);
 }
 
+// Patm to the last bit: the mean of the two extremes, each worked by hand as
+// ((Tc Tf) Td) (-120000) / (((Tc Vf) Td + (Tf Vc) Td) + (Tf Vd) Tc) in doubles.
 INSTANTIATE_TEST_SUITE_P(
     Table, Calibration,
-    ::testing::Values(CalibrationCase{0, 0, -3370.4348, -3370.4348, -3370.4348, 5750, 0},
-                      CalibrationCase{0, 1, -3402.3156, -3856.0416, -3629.1786, 5750, 335.1206},
-                      CalibrationCase{0, 3, -3455.3657, -4817.2470, -4136.3064, 5750, 792.8118},
-                      CalibrationCase{3, 2, -2974.4841, -3633.7165, -3304.1003, 6750, 591.0165}));
+    ::testing::Values(
+        CalibrationCase{0, 0, -3370.4348, -3370.4348, -3370.4347826086955, 5750, 0},
+        CalibrationCase{0, 1, -3402.3156, -3856.0416, -3629.178569908195, 5750, 335.1206},
+        CalibrationCase{0, 3, -3455.3657, -4817.2470, -4136.306351855298, 5750, 792.8118},
+        CalibrationCase{3, 2, -2974.4841, -3633.7165, -3304.100320247643, 6750, 591.0165}));
 
 TEST_F(Calibrated, AtFiftyDegreesTheGreyLinesCoincide) {
   OpT_Click(e, 0);

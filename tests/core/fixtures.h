@@ -36,13 +36,13 @@ inline constexpr std::size_t kAtmosphericLine = 1 + kBackgroundCalls;  // counte
 inline constexpr std::size_t kClearsSegment = kAtmosphericLine + 1;
 
 inline void ExpectLine(const RecordingSurface::Call& c, double x1, double y1, double x2, double y2,
-                       Colour colour) {
+                       Colour colour, double tolerance = 1e-9) {
   ASSERT_EQ(c.op, "line");
   ASSERT_EQ(c.args.size(), 4u);
-  EXPECT_NEAR(c.args[0], x1, 1e-9);
-  EXPECT_NEAR(c.args[1], y1, 1e-9);
-  EXPECT_NEAR(c.args[2], x2, 1e-9);
-  EXPECT_NEAR(c.args[3], y2, 1e-9);
+  EXPECT_NEAR(c.args[0], x1, tolerance);
+  EXPECT_NEAR(c.args[1], y1, tolerance);
+  EXPECT_NEAR(c.args[2], x2, tolerance);
+  EXPECT_NEAR(c.args[3], y2, tolerance);
   EXPECT_EQ(c.colour, colour);
 }
 

@@ -27,22 +27,17 @@ TEST_F(Gauge, Ruler) {
   ASSERT_EQ(rig.pcc.calls.size(), 131u);  // drawn once, at activation
   // From 90 ticks above the zero line to 40 below it, 50 twips apart: 40 twips long, 100 at every
   // fifth, 150 at every tenth, and 300 across the gauge at the zero line.
-  std::string lengths;
+  const std::string lengths =
+      "X....5....X....5....X....5....X....5....X....5....X....5....X....5....X....5....X...."
+      "5....0....5....X....5....X....5....X....5....X";
+  ASSERT_EQ(lengths.size(), 131u);
   for (int i = -90; i <= 40; ++i) {
+    const char mark = lengths[static_cast<std::size_t>(i + 90)];
+    const double length = mark == '.' ? 40 : mark == '5' ? 100 : mark == 'X' ? 150 : 300;
     const double y = 4700 + 50 * i;
-    const Call& tick = rig.pcc.calls[i + 90];
-    ExpectLine(tick, 0, y, tick.args[2], y, kBlack);
-    lengths += tick.args[2] == 40    ? "."
-               : tick.args[2] == 100 ? "5"
-               : tick.args[2] == 150 ? "X"
-               : tick.args[2] == 300 ? "0"
-                                     : "?";
+    SCOPED_TRACE(i);
+    ExpectLine(rig.pcc.calls[static_cast<std::size_t>(i + 90)], 0, y, length, y, kBlack);
   }
-  EXPECT_EQ(lengths,
-            "X....5....X....5....X....5....X....5....X....5....X....5....X....5....X....5....X...."
-            "5....0....5....X....5....X....5....X....5....X");
-  EXPECT_EQ(rig.pcc.calls.front().args[2], 150);  // i = -90, y = 200
-  EXPECT_EQ(rig.pcc.calls.back().args[2], 150);   // i = 40, y = 6700
 }
 
 TEST_F(Gauge, MarkerFollowsTheTorque) {

@@ -29,7 +29,9 @@ using testing::RunFrames;
 
 struct PositionCase {
   double a;  // crank angle after the frame's step
-  double PinX, PinY, SlideX;
+  double PinX, PinY;
+  int32_t Pin2Y;
+  double SlideX;
   int32_t SlideOfs, DispX;
   friend std::ostream& operator<<(std::ostream& os, const PositionCase& c) {
     return os << "a=" << c.a;
@@ -48,7 +50,7 @@ TEST_P(FramePositions, PinsSliderAndPanel) {
   EXPECT_NEAR(s.PinX, c.PinX, 5e-5);
   EXPECT_NEAR(s.PinY, c.PinY, 5e-5);
   EXPECT_EQ(s.Pin2X, s.PinX);
-  EXPECT_EQ(s.Pin2Y, static_cast<int32_t>(std::nearbyint(s.PinY)));
+  EXPECT_EQ(s.Pin2Y, c.Pin2Y);
   EXPECT_NEAR(s.SlideX, c.SlideX, 5e-5);
   EXPECT_EQ(s.SlideY, 3000);
   EXPECT_EQ(s.SlideOfs, c.SlideOfs);
@@ -59,9 +61,9 @@ TEST_P(FramePositions, PinsSliderAndPanel) {
 // its travel back. At a quarter turn the pin is above and the slider far from its left end: the
 // panel rests at the hot-wall stop.
 INSTANTIATE_TEST_SUITE_P(Table, FramePositions,
-                         ::testing::Values(PositionCase{0, 5650, 3000, 3400, 2000, 1570},
-                                           PositionCase{1.57075, 5300.0162, 2650.0000, 3077.4051,
-                                                        1677, 1170}));
+                         ::testing::Values(PositionCase{0, 5650, 3000, 3000, 3400, 2000, 1570},
+                                           PositionCase{1.57075, 5300.0162, 2650.0000, 2650,
+                                                        3077.4051, 1677, 1170}));
 
 // --- Displacer travel ------------------------------------------------------------------------
 

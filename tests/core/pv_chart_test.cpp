@@ -45,11 +45,13 @@ TEST_F(Chart, BackgroundDrawing) {
       200, 100, 100, 100, 100, 150, 100, 100, 100, 100, 200, 100, 100, 100, 100, 150,
       100, 100, 100, 100, 200, 100, 100, 100, 100, 150, 100, 100, 100, 100, 200,
   };
-  const double step = -s.Patm / 10;
+  // A tenth of the calibrated line at 1 litre and 100°: Pmin = -120000 / (10000/323 + 1500/348)
+  // and Pmax = -120000 / (10000/373 + 1500/348) average to Patm = -3629.1785699.
+  constexpr double kStep = 362.91785699;
   for (int i = 0; i <= 30; ++i) {
     const double len = kLengths[i];
     ExpectLine(c[2 + 2 * i], 300 + 500 * i, 7000, 300 + 500 * i, 7000 + len, kBlack);
-    ExpectLine(c[3 + 2 * i], 300, 7000 - i * step, 300 - len, 7000 - i * step, kBlack);
+    ExpectLine(c[3 + 2 * i], 300, 7000 - i * kStep, 300 - len, 7000 - i * kStep, kBlack, 1e-6);
   }
   ASSERT_EQ(c[64].op, "fill");
   ASSERT_EQ(c[65].op, "box");
@@ -59,7 +61,7 @@ TEST_F(Chart, BackgroundDrawing) {
     EXPECT_EQ(sq->args[0], 300);
     EXPECT_EQ(sq->args[1], 7000);
     EXPECT_EQ(sq->args[2], 800);
-    EXPECT_NEAR(sq->args[3], 7000 - step, 1e-9);
+    EXPECT_NEAR(sq->args[3], 7000 - kStep, 1e-7);
   }
   // Isotherms: 298 K green, 323 K blue, then 373, 423 and 473 K red, each starting where its
   // first segment ends below the 6000 level.
@@ -160,6 +162,7 @@ class PlacementLog : public RecordingControls {
   std::vector<Placement> log;
 };
 
+// Each cursor's box has its left edge 65 twips before its point and its top 25 above it.
 TEST(Cursors, PlacedByClearThenByTheTraceStep) {
   RecordingSurface frm{SurfaceId::Frm}, pct{SurfaceId::Pct}, pcc{SurfaceId::PcC};
   PlacementLog ui;
@@ -167,13 +170,19 @@ TEST(Cursors, PlacedByClearThenByTheTraceStep) {
   Engine e{frm, pct, pcc, ui, pump};
   ui.engine = pump.engine = &e;
   Form_Activate(e);
+  // Clear's frame turns the crank to 0, where the panel has left the hot-wall stop by 30 twips:
+  // Vf = 10000 * 30 / 430 = 698, Vc = 9302, Vd = 2000, so Vt = 12000 and
+  // Pm = -120000 / (9302/373 + 698/323 + 2000/348) = -3653.3622938.
+  e.s.a = e.s.b = -kFrameStep;
   ui.log.clear();
   BtClear_Click(e);
-  const EngineState& s = e.s;
-  const float clearTop = static_cast<float>(7000 - 25 + s.Patm);
-  const float clearLeft = static_cast<float>(300 - 65 + 11500 / 2.0);
-  const float x = static_cast<float>(300 - 65 + s.Vt / 2.0);
-  const float y = static_cast<float>(7000 - 25 + s.Pm);
+  ASSERT_EQ(e.s.DispX, 1570);
+  // Clear puts them on the atmospheric line (Patm = -3629.1785699) at the volume with the
+  // membrane at mid-stroke, 11000 + 1000 / 2; its frame then moves them onto its point.
+  const float clearTop = static_cast<float>(7000 - 25 - 3629.1785699);
+  const float clearLeft = 300 - 65 + 11500 / 2;
+  const float x = 300 - 65 + 12000 / 2;
+  const float y = static_cast<float>(7000 - 25 - 3653.3622938);
   using P = PlacementLog::Placement;
   const std::vector<P> expected{
       {Ctl::Sp0, 'T', clearTop}, {Ctl::Sp0, 'L', clearLeft}, {Ctl::Spx, 'L', clearLeft},

@@ -1,5 +1,7 @@
+#include <cmath>
 #include <ostream>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include "engine/operating_point.h"
 #include "engine/run_loop.h"
 #include "fakes.h"
-#include "model/rounding.h"
 
 namespace caldovan {
 namespace {
@@ -80,7 +81,10 @@ TEST_F(RunLoopTest, EnergyLabelWaitsOneFullRevolutionAfterARecalibration) {
     accumulated = s.Ecycle;
     BtStep_Click(e);
   }
-  EXPECT_EQ(rig.ui.Caption(Ctl::LabE), NumberText::Integer(RoundToInt32(accumulated)).View());
+  // Rounded by the C library, ties to even, and written by the standard library.
+  EXPECT_EQ(rig.ui.Caption(Ctl::LabE),
+            std::to_string(static_cast<long long>(std::nearbyint(accumulated))))
+      << "of " << accumulated;
   EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kBlack);
 }
 
@@ -191,7 +195,8 @@ TEST_F(RunLoopTest, QueuedClearsWhileStoppedLeaveTheEngineStopped) {
     BtClear_Click(e);
   });
   BtClear_Click(e);
-  EXPECT_GE(FramesSince(mark), 3u);
+  // One frame for each Clear, two for the membrane choice, which clears twice.
+  EXPECT_EQ(FramesSince(mark), 4u);
   ExpectStandingStill(rig);
   btexit_Click(e);
   EXPECT_TRUE(rig.ui.closed);

@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "render/pixel_surface.h"
 #include "render/surface.h"
 
 namespace caldovan {
@@ -172,17 +175,37 @@ TEST_F(Primitives, OriginIsReadAtEveryCall) {
             "fill 0.5 900 10.5 910 rgb(0,0,255)\n");
 }
 
+// Keeps the device calls that a surface hands it.
+class DeviceLog final : public DeviceSurface {
+ public:
+  DeviceRect Bounds() const override { return {0, 0, 999, 999}; }
+  DevicePixels Reach(const DeviceCall& call) const override { return {{ReachWithPen(call, 0)}, 1}; }
+  void FillBackground(const DeviceRect&) override {}
+  void DrawWithin(const DeviceCall& call, const DeviceRect&) override { calls.push_back(call); }
+  void Changed(const DeviceRect&) override {}
+  std::vector<DeviceCall> calls;
+};
+
+// Corners given in either order reach the toolkit as the same top left and bottom right.
 TEST_F(Primitives, SwappedCornersSpanTheSameRectangle) {
-  DrawFilledBox(s, frm, 1200, 3280, 2230, 3230, kYellow);
-  DrawFilledBox(s, frm, 2230, 3230, 1200, 3280, kYellow);
-  ASSERT_EQ(frm.calls.size(), 2u);
-  auto span = [](const RecordingSurface::Call& c) {
-    const auto& v = c.args;
-    return std::array{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
-                      std::max(v[1], v[3])};
-  };
-  EXPECT_EQ(span(frm.calls[0]), span(frm.calls[1]));
-  EXPECT_EQ(span(frm.calls[0]), (std::array<double, 4>{1200, 4030, 2230, 4080}));
+  using Draw = void (*)(const EngineState&, Surface&, double, double, double, double, Colour);
+  const std::pair<Draw, DeviceCall::Kind> boxes[] = {{&DrawFilledBox, DeviceCall::Kind::FilledBox},
+                                                     {&DrawBox, DeviceCall::Kind::Box}};
+  for (auto [draw, kind] : boxes) {
+    DeviceLog device;
+    PlainSurface plain(SurfaceId::Frm, device, 1);
+    draw(s, plain, 1200, 3280, 2230, 3230, kYellow);
+    draw(s, plain, 2230, 3230, 1200, 3280, kYellow);
+    draw(s, plain, 1200, 3230, 2230, 3280, kYellow);
+    ASSERT_EQ(device.calls.size(), 3u);
+    for (const DeviceCall& call : device.calls) {
+      EXPECT_EQ(call.kind, kind);
+      // Twips / 15, rounded, 800 twips lower on the window: 1200 / 15 = 80,
+      // 4030 / 15 = 268.7, 2230 / 15 = 148.7, 4080 / 15 = 272.
+      EXPECT_EQ(call.from, (DevicePoint{80, 269}));
+      EXPECT_EQ(call.to, (DevicePoint{149, 272}));
+    }
+  }
 }
 
 TEST_F(Primitives, BlockIsAFillThenABlackOutline) {

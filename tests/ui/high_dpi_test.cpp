@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "model/rounding.h"
@@ -30,19 +31,34 @@ std::vector<Shown> Surfaces(MainWindow& window) {
   return shown;
 }
 
-// Each image covers every device pixel of its widget, one image pixel to one device pixel.
+// Each image covers every device pixel of its widget, one image pixel to one device pixel: the
+// window is 1219 x 532 logical pixels, Pct 649 x 489 and PcC 17 x 457, and a part of a device
+// pixel counts as a whole one.
+struct ImageSizes {
+  double ratio;
+  QSize Frm, Pct, PcC;
+};
+constexpr ImageSizes kImageSizes[] = {
+    {1, {1219, 532}, {649, 489}, {17, 457}},   {1.25, {1524, 665}, {812, 612}, {22, 572}},
+    {1.5, {1829, 798}, {974, 734}, {26, 686}}, {1.75, {2134, 931}, {1136, 856}, {30, 800}},
+    {2, {2438, 1064}, {1298, 978}, {34, 914}},
+};
+
 TEST(HighDpi, SurfaceImagesAreAtTheDevicePixelRatio) {
   MainWindow window;
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const qreal ratio = window.devicePixelRatioF();
+  const ImageSizes* sizes = nullptr;
+  for (const ImageSizes& row : kImageSizes)
+    if (row.ratio == ratio) sizes = &row;
+  ASSERT_NE(sizes, nullptr) << "no image sizes listed for the ratio " << ratio;
   for (const Shown& s : Surfaces(window)) {
     SCOPED_TRACE(s.name);
-    const qreal ratio = s.widget->devicePixelRatioF();
     const QImage& image = s.surface->Image();
     EXPECT_EQ(image.devicePixelRatio(), ratio);
-    const QSize logical = s.widget->size();
-    EXPECT_EQ(image.width(), RoundToInt32(std::ceil(logical.width() * ratio)));
-    EXPECT_EQ(image.height(), RoundToInt32(std::ceil(logical.height() * ratio)));
+    const std::string_view name = s.name;
+    EXPECT_EQ(image.size(), name == "Frm" ? sizes->Frm : name == "Pct" ? sizes->Pct : sizes->PcC);
   }
 }
 

@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <cmath>
 
-#include "render/pixels.h"
 #include "ui/main_window.h"
 
 namespace caldovan {
@@ -123,14 +123,20 @@ TEST_F(WindowLayout, TheShapesAreMarkersOfTheirPictureBoxes) {
   EXPECT_EQ(window.Built().FindMarker("Pct"), nullptr);
 }
 
+// Logical pixels as a screen of 96 dots per inch shows twips: a fifteenth, to the nearest, ties to
+// even.
+int Pixels(double twips) {
+  return static_cast<int>(std::nearbyint(twips / 15));
+}
+
 TEST_F(WindowLayout, EveryControlIsBuiltAsTheTableSays) {
   for (const ControlSpec& c : LayoutTable()) {
     const QString name = ControlName(c.name, c.index);
     SCOPED_TRACE(name.toStdString());
     const Placed placed = PlaceOf(c.name, c.index);
     EXPECT_EQ(placed.container.toStdString(), c.container);
-    EXPECT_EQ(placed.geometry, QRect(TwipsToPixels(c.left), TwipsToPixels(c.top),
-                                     TwipsToPixels(c.width), TwipsToPixels(c.height)));
+    EXPECT_EQ(placed.geometry,
+              QRect(Pixels(c.left), Pixels(c.top), Pixels(c.width), Pixels(c.height)));
     EXPECT_EQ(placed.hidden, !c.shown);
     if (IsShape(c.kind)) continue;
     auto* w = window.findChild<QWidget*>(name);

@@ -3,9 +3,12 @@
 // clipped by its edges; and a move repaints only where the marker was and where it is.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <vector>
 
@@ -195,6 +198,19 @@ TEST_F(MarkerPixels, AMoveRepaintsWhereTheMarkerWasAndIsOnly) {
   EXPECT_TRUE(paints.regions.empty());
 }
 
+// Every text the window's widgets show or are named by, in the order of their creation.
+std::vector<QString> EveryText(const QWidget& window) {
+  std::vector<QString> texts{window.windowTitle()};
+  for (const QWidget* w : window.findChildren<QWidget*>()) {
+    texts.push_back(w->objectName() + ": " + w->accessibleName() + " / " + w->windowTitle());
+    if (auto* label = qobject_cast<const QLabel*>(w)) texts.push_back(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) texts.push_back(button->text());
+    if (auto* frame = qobject_cast<const QGroupBox*>(w)) texts.push_back(frame->title());
+    if (auto* box = qobject_cast<const QPlainTextEdit*>(w)) texts.push_back(box->toPlainText());
+  }
+  return texts;
+}
+
 // The window's calls reach the markers in whole logical pixels, rounded from twips, ties to even;
 // a torque without bound sends the gauge's index far off, not past what int holds.
 TEST(WindowMarkers, TheWindowPlacesShowsAndColoursItsShapes) {
@@ -215,8 +231,13 @@ TEST(WindowMarkers, TheWindowPlacesShowsAndColoursItsShapes) {
   EXPECT_FALSE(window.IsVisible(Ctl::Sp0));
   EXPECT_TRUE(sp0.IsHidden());
   EXPECT_FALSE(window.findChild<QWidget*>("Pct")->isHidden()) << "its picture box stays";
-  // A caption for a shape goes nowhere.
+  // A caption for a shape goes nowhere: no widget's text, title or name changes, nor the shape.
+  const std::vector<QString> texts = EveryText(window);
+  const QRect place = sp0.Geometry();
   window.SetCaption(Ctl::Sp0, "x");
+  EXPECT_EQ(EveryText(window), texts);
+  EXPECT_EQ(sp0.Geometry(), place);
+  EXPECT_TRUE(sp0.IsHidden());
 }
 
 }  // namespace
