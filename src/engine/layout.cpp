@@ -193,29 +193,42 @@ std::vector<const ControlSpec*> FocusOrder() {
   return order;
 }
 
+namespace {
+
+// `c` is `control` or one of the containers it lies in.
+bool IsOrHolds(const ControlSpec& c, const ControlSpec& control) {
+  for (const ControlSpec* holder = &control; holder != nullptr;
+       holder = Find(holder->container, -1))
+    if (holder == &c) return true;
+  return false;
+}
+
+// Where a reader meets a control: a container where the first of its focus stops stands.
+std::pair<int32_t, int32_t> ReadingPlace(const ControlSpec& c,
+                                         const std::vector<const ControlSpec*>& focus) {
+  for (const ControlSpec* stop : focus)
+    if (IsOrHolds(c, *stop)) return PlaceInWindow(*stop);
+  return PlaceInWindow(c);
+}
+
+// Appends the controls that `container` holds, each followed by its own.
+void AppendHeld(std::string_view container, const std::vector<const ControlSpec*>& focus,
+                std::vector<const ControlSpec*>& order) {
+  std::vector<const ControlSpec*> held;
+  for (const ControlSpec& c : kLayout)
+    if (c.container == container) held.push_back(&c);
+  SortByPlace(held, [&focus](const ControlSpec& c) { return ReadingPlace(c, focus); });
+  for (const ControlSpec* c : held) {
+    order.push_back(c);
+    if (c->kind == Frame || c->kind == DrawingArea) AppendHeld(c->name, focus, order);
+  }
+}
+
+}  // namespace
+
 std::vector<const ControlSpec*> ReadingOrder() {
-  const std::vector<const ControlSpec*> focus = FocusOrder();
-  // Where a reader meets a control: a container where the first of its focus stops stands.
-  auto place = [&focus](const ControlSpec& c) {
-    for (const ControlSpec* stop : focus)
-      for (const ControlSpec* holder = stop; holder != nullptr;
-           holder = Find(holder->container, -1))
-        if (holder == &c) return PlaceInWindow(*stop);
-    return PlaceInWindow(c);
-  };
   std::vector<const ControlSpec*> order;
-  // Appends the controls that `container` holds, each followed by its own.
-  auto append = [&](auto& self, std::string_view container) -> void {
-    std::vector<const ControlSpec*> held;
-    for (const ControlSpec& c : kLayout)
-      if (c.container == container) held.push_back(&c);
-    SortByPlace(held, place);
-    for (const ControlSpec* c : held) {
-      order.push_back(c);
-      if (c->kind == Frame || c->kind == DrawingArea) self(self, c->name);
-    }
-  };
-  append(append, "");
+  AppendHeld("", FocusOrder(), order);
   return order;
 }
 

@@ -70,6 +70,56 @@ struct Decimal {
   int exponent;     // of the leading digit
 };
 
+// value * 10^(14 - exponent) = numerator / denominator, exactly.
+struct Scaled {
+  BigUnsigned numerator;
+  BigUnsigned denominator;
+};
+
+// value = mantissa * 2^binaryExponent
+Scaled ScaleToDigits(uint64_t mantissa, int binaryExponent, int exponent) {
+  Scaled s{BigUnsigned(mantissa), BigUnsigned(1)};
+  const int scale = kDigits - 1 - exponent;
+  if (binaryExponent >= 0)
+    s.numerator.ShiftLeft(binaryExponent);
+  else
+    s.denominator.ShiftLeft(-binaryExponent);
+  if (scale >= 0)
+    s.numerator.MultiplyByPowerOfTen(scale);
+  else
+    s.denominator.MultiplyByPowerOfTen(-scale);
+  return s;
+}
+
+// How far the exponent is off: -1 when the quotient is below 10^14, +1 when it reaches 10^15.
+int ExponentCorrection(const Scaled& s) {
+  BigUnsigned bound = s.denominator;
+  bound.Multiply(static_cast<uint32_t>(kLowest / 1000000000));
+  bound.MultiplyByPowerOfTen(9);
+  if (Compare(s.numerator, bound) < 0) return -1;
+  bound.Multiply(10);
+  return Compare(s.numerator, bound) >= 0 ? 1 : 0;
+}
+
+// The quotient, below 10^15 < 2^50, by long division one bit at a time, rounded to nearest with
+// ties to even.
+Decimal RoundedQuotient(Scaled s, int exponent) {
+  uint64_t digits = 0;
+  for (int bit = 49; bit >= 0; --bit) {
+    BigUnsigned shifted = s.denominator;
+    shifted.ShiftLeft(bit);
+    if (Compare(s.numerator, shifted) >= 0) {
+      s.numerator.Subtract(shifted);
+      digits |= uint64_t{1} << bit;
+    }
+  }
+  s.numerator.ShiftLeft(1);  // twice the remainder, against the divisor
+  const int half = Compare(s.numerator, s.denominator);
+  if (half > 0 || (half == 0 && digits % 2 != 0)) ++digits;
+  if (digits == kPastHighest) return {kLowest, exponent + 1};
+  return {digits, exponent};
+}
+
 // The leading 15 decimal digits of a positive finite value, rounded to nearest with ties to even
 // on its exact binary value, as printf's %.15g rounds. Integer arithmetic only, so every build
 // gives the same digits whatever its C library.
@@ -77,51 +127,23 @@ Decimal LeadingDigits(double value) {
   int binaryExponent = 0;
   const double fraction = std::frexp(value, &binaryExponent);  // exact, in [0.5, 1)
   const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-  binaryExponent -= 53;  // value = mantissa * 2^binaryExponent
+  binaryExponent -= 53;
   // An estimate of floor(log10(value)) from the binary exponent, corrected below.
   int exponent = ((binaryExponent + 52) * 315653) >> 20;
   for (;;) {
-    // value * 10^(14 - exponent) = numerator / denominator
-    BigUnsigned numerator(mantissa);
-    BigUnsigned denominator(1);
-    const int scale = kDigits - 1 - exponent;
-    if (binaryExponent >= 0)
-      numerator.ShiftLeft(binaryExponent);
-    else
-      denominator.ShiftLeft(-binaryExponent);
-    if (scale >= 0)
-      numerator.MultiplyByPowerOfTen(scale);
-    else
-      denominator.MultiplyByPowerOfTen(-scale);
-
-    BigUnsigned bound = denominator;
-    bound.Multiply(static_cast<uint32_t>(kLowest / 1000000000));
-    bound.MultiplyByPowerOfTen(9);
-    if (Compare(numerator, bound) < 0) {
-      --exponent;
-      continue;
-    }
-    bound.Multiply(10);
-    if (Compare(numerator, bound) >= 0) {
-      ++exponent;
-      continue;
-    }
-    // The quotient is below 10^15 < 2^50: long division, one bit at a time.
-    uint64_t digits = 0;
-    for (int bit = 49; bit >= 0; --bit) {
-      BigUnsigned shifted = denominator;
-      shifted.ShiftLeft(bit);
-      if (Compare(numerator, shifted) >= 0) {
-        numerator.Subtract(shifted);
-        digits |= uint64_t{1} << bit;
-      }
-    }
-    numerator.ShiftLeft(1);  // twice the remainder, against the divisor
-    const int half = Compare(numerator, denominator);
-    if (half > 0 || (half == 0 && digits % 2 != 0)) ++digits;
-    if (digits == kPastHighest) return {kLowest, exponent + 1};
-    return {digits, exponent};
+    const Scaled s = ScaleToDigits(mantissa, binaryExponent, exponent);
+    const int correction = ExponentCorrection(s);
+    if (correction == 0) return RoundedQuotient(s, exponent);
+    exponent += correction;
   }
+}
+
+// The 15 digits as characters, the leading one first.
+std::array<char, kDigits> DigitCharacters(uint64_t digits) {
+  std::array<char, kDigits> chars{};
+  for (size_t i = chars.size(); i-- > 0; digits /= 10)
+    chars[i] = static_cast<char>('0' + digits % 10);
+  return chars;
 }
 
 }  // namespace
@@ -160,41 +182,46 @@ NumberText NumberText::Real(double value, const DecimalSeparator& separator) {
     return t;
   }
   const Decimal d = LeadingDigits(std::fabs(value));
-  std::array<char, kDigits> digits{};
-  uint64_t rest = d.digits;
-  for (size_t i = digits.size(); i-- > 0; rest /= 10)
-    digits[i] = static_cast<char>('0' + rest % 10);
-  int significant = kDigits;  // without trailing zeros
-  while (significant > 1 && digits[static_cast<size_t>(significant - 1)] == '0') --significant;
-  auto digitsFrom = [&](int from, int to) {
-    for (int i = from; i < to; ++i) t.text_[t.size_++] = digits[static_cast<size_t>(i)];
-  };
-
-  if (d.exponent < -4 || d.exponent >= kDigits) {
-    digitsFrom(0, 1);
-    if (significant > 1) {
-      t.Append(separator.View());
-      digitsFrom(1, significant);
-    }
-    t.Append(d.exponent < 0 ? "E-" : "E+");
-    const int magnitude = std::abs(d.exponent);
-    if (magnitude < 10) t.Append("0");
-    auto [end, ec] =
-        std::to_chars(t.text_.data() + t.size_, t.text_.data() + t.text_.size(), magnitude);
-    if (ec == std::errc{}) t.size_ = static_cast<std::size_t>(end - t.text_.data());
-  } else if (d.exponent >= 0) {
-    digitsFrom(0, d.exponent + 1);
-    if (significant > d.exponent + 1) {
-      t.Append(separator.View());
-      digitsFrom(d.exponent + 1, significant);
-    }
-  } else {
-    t.Append("0");
-    t.Append(separator.View());
-    for (int i = d.exponent; i < -1; ++i) t.Append("0");
-    digitsFrom(0, significant);
-  }
+  const std::array<char, kDigits> chars = DigitCharacters(d.digits);
+  const std::string_view digits(chars.data(), chars.size());
+  // Without trailing zeros; the leading digit is never one.
+  const std::string_view significant = digits.substr(0, digits.find_last_not_of('0') + 1);
+  if (d.exponent < -4 || d.exponent >= kDigits)
+    t.AppendExponentForm(significant, d.exponent, separator);
+  else
+    t.AppendPositionalForm(digits, significant.size(), d.exponent, separator);
   return t;
+}
+
+void NumberText::AppendExponentForm(std::string_view significant, int exponent,
+                                    const DecimalSeparator& separator) {
+  Append(significant.substr(0, 1));
+  if (significant.size() > 1) {
+    Append(separator.View());
+    Append(significant.substr(1));
+  }
+  Append(exponent < 0 ? "E-" : "E+");
+  const int magnitude = std::abs(exponent);
+  if (magnitude < 10) Append("0");
+  auto [end, ec] = std::to_chars(text_.data() + size_, text_.data() + text_.size(), magnitude);
+  if (ec == std::errc{}) size_ = static_cast<std::size_t>(end - text_.data());
+}
+
+void NumberText::AppendPositionalForm(std::string_view digits, std::size_t significant,
+                                      int exponent, const DecimalSeparator& separator) {
+  if (exponent < 0) {
+    Append("0");
+    Append(separator.View());
+    for (int i = exponent; i < -1; ++i) Append("0");
+    Append(digits.substr(0, significant));
+    return;
+  }
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  Append(digits.substr(0, whole));
+  if (significant > whole) {
+    Append(separator.View());
+    Append(digits.substr(whole, significant - whole));
+  }
 }
 
 }  // namespace caldovan

@@ -34,6 +34,12 @@ class NumberText {
 
  private:
   void Append(std::string_view text);
+  // `significant` without trailing zeros, the leading digit first: 1,5E+20.
+  void AppendExponentForm(std::string_view significant, int exponent,
+                          const DecimalSeparator& separator);
+  // All 15 `digits`, of which the first `significant` count: 0,0015 or 123,4.
+  void AppendPositionalForm(std::string_view digits, std::size_t significant, int exponent,
+                            const DecimalSeparator& separator);
 
   std::array<char, 40> text_{};
   std::size_t size_ = 0;

@@ -99,30 +99,32 @@ void DifferenceSurface::Restart(double ratio) {
   clearHeld_ = false;
 }
 
+void DifferenceSurface::AddReplaced(std::span<const Held> gone, std::span<const Held> come,
+                                    Damage& damage) {
+  if (gone.size() != come.size()) {
+    for (const Held& held : gone) AddReach(held.reach, damage);
+    for (const Held& held : come) AddReach(held.reach, damage);
+    return;
+  }
+  // A filled box in the place of a filled box of the same colour changes only the pixels that one
+  // of them covers and the other does not: every pixel keeps the same colours written in the same
+  // order.
+  for (size_t i = 0; i < come.size(); ++i) {
+    const DeviceCall& was = gone[i].call;
+    const DeviceCall& is = come[i].call;
+    if (was.kind == DeviceCall::Kind::FilledBox && is.kind == DeviceCall::Kind::FilledBox &&
+        was.colour == is.colour) {
+      AddOutside(gone[i].bounds, come[i].bounds, damage);
+      AddOutside(come[i].bounds, gone[i].bounds, damage);
+      continue;
+    }
+    AddReach(gone[i].reach, damage);
+    AddReach(come[i].reach, damage);
+  }
+}
+
 void DifferenceSurface::AddDifferences(const std::vector<Held>& before,
                                        const std::vector<Held>& now, Damage& damage) {
-  // Calls left out between two calls in common, and those put in their place. A filled box in the
-  // place of a filled box of the same colour changes only the pixels that one of them covers and
-  // the other does not: every pixel keeps the same colours written in the same order.
-  auto addReplaced = [&damage](std::span<const Held> gone, std::span<const Held> come) {
-    if (gone.size() != come.size()) {
-      for (const Held& held : gone) AddReach(held.reach, damage);
-      for (const Held& held : come) AddReach(held.reach, damage);
-      return;
-    }
-    for (size_t i = 0; i < come.size(); ++i) {
-      const DeviceCall& was = gone[i].call;
-      const DeviceCall& is = come[i].call;
-      if (was.kind == DeviceCall::Kind::FilledBox && is.kind == DeviceCall::Kind::FilledBox &&
-          was.colour == is.colour) {
-        AddOutside(gone[i].bounds, come[i].bounds, damage);
-        AddOutside(come[i].bounds, gone[i].bounds, damage);
-        continue;
-      }
-      AddReach(gone[i].reach, damage);
-      AddReach(come[i].reach, damage);
-    }
-  };
   size_t next = 0;   // the first call of `before` not yet passed
   size_t added = 0;  // the first call of `now` after the last one in common
   for (size_t i = 0; i < now.size(); ++i) {
@@ -130,12 +132,12 @@ void DifferenceSurface::AddDifferences(const std::vector<Held>& before,
     size_t found = next;
     while (found < end && !(before[found].call == now[i].call)) ++found;
     if (found == end) continue;
-    addReplaced(std::span(before).subspan(next, found - next),
-                std::span(now).subspan(added, i - added));
+    AddReplaced(std::span(before).subspan(next, found - next),
+                std::span(now).subspan(added, i - added), damage);
     next = found + 1;
     added = i + 1;
   }
-  addReplaced(std::span(before).subspan(next), std::span(now).subspan(added));
+  AddReplaced(std::span(before).subspan(next), std::span(now).subspan(added), damage);
 }
 
 std::unique_ptr<PixelSurface> MakePixelSurface(SurfaceId id, DeviceSurface& device, double ratio,

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "render/damage.h"
@@ -43,6 +44,9 @@ class DifferenceSurface final : public PixelSurface {
   void DrawOnTop(const Held& held);
   // Adds the pixels that the calls of `before` and of `now` that the two do not have in common,
   // in the same order, may change differently.
+  // Adds the pixels that the calls left out between two calls in common, and those put in their
+  // place, may change.
+  static void AddReplaced(std::span<const Held> gone, std::span<const Held> come, Damage& damage);
   static void AddDifferences(const std::vector<Held>& before, const std::vector<Held>& now,
                              Damage& damage);
 

@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QString>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -90,12 +91,15 @@ qreal LabelGlyphs::PairAdvance(char16_t a, char16_t b) {
   return advance;
 }
 
+bool LabelGlyphs::EveryCharPlaceable(QStringView text) {
+  return std::ranges::all_of(text, [this](QChar c) {
+    return c.unicode() >= kFirst && c.unicode() < kPast && CharOf(c.unicode()).placeable;
+  });
+}
+
 qsizetype LabelGlyphs::Place(QStringView text, qreal reach, quint32* glyphs, qreal* x,
                              qsizetype room, qreal& width) {
-  if (!usable_ || text.isEmpty()) return -1;
-  for (QChar c : text) {
-    if (c.unicode() < kFirst || c.unicode() >= kPast || !CharOf(c.unicode()).placeable) return -1;
-  }
+  if (!usable_ || text.isEmpty() || !EveryCharPlaceable(text)) return -1;
   qreal at = 0;
   qsizetype placed = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {

@@ -51,6 +51,8 @@ class LabelGlyphs {
   const Char& CharOf(char16_t c);
   // The advance of `a` with `b` after it; NaN when the layout does not keep the pair as is.
   qreal PairAdvance(char16_t a, char16_t b);
+  // Every character is in the table and lays out as one glyph of the line's font.
+  bool EveryCharPlaceable(QStringView text);
 
   QFont font_;
   const QPaintDevice* device_;

@@ -171,34 +171,8 @@ Layout::Layout(QWidget& window, Repaint repaint, Savings savings) {
   ShowMarkersToAssistiveTools();
   window.setFont(ControlFont(Font::Window));
   window.setAccessibleName(FromView(kFrmAccessibleName));
-  QHash<QString, QButtonGroup*> groups;  // one exclusive group per container of toggles
-  QHash<QWidget*, Markers*> painted;     // by picture box
-  for (const ControlSpec& c : LayoutTable()) {
-    const QString name = ControlName(c.name, c.index);
-    QWidget* parent = c.container.empty() ? &window : widgets_.value(FromView(c.container));
-    QRect geometry(TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
-                   TwipsToPixels(c.height));
-    if (IsShape(c.kind) && savings.paintedMarkers) {
-      Markers*& markers = painted[parent];
-      markers = AddPaintedMarker(c, *parent, geometry, markers);
-      continue;
-    }
-    QWidget* w = CreateWidget(c, parent, geometry, repaint, savings);
-    w->setObjectName(name);
-    w->setAccessibleName(AccessibleName(c));
-    if (!c.toolTip.empty()) w->setToolTip(FromView(c.toolTip));
-    w->setGeometry(geometry);
-    if (c.font != Font::Window) w->setFont(ControlFont(c.font));
-    if (c.kind == Kind::Toggle) {
-      QButtonGroup*& group = groups[FromView(c.container)];
-      if (group == nullptr) group = new QButtonGroup(parent);
-      group->addButton(static_cast<QPushButton*>(w), c.index);
-    }
-    // Explicitly, so that a hidden control stays hidden when the window is shown.
-    w->setVisible(c.shown);
-    widgets_.insert(name, w);
-    if (auto* marker = dynamic_cast<MarkerWidget*>(w)) markers_.insert(name, marker);
-  }
+  Made made;
+  for (const ControlSpec& c : LayoutTable()) AddControl(c, window, repaint, savings, made);
   for (const ControlSpec& c : std::views::reverse(LayoutTable())) {
     if (QWidget* w = widgets_.value(ControlName(c.name, c.index))) w->raise();
   }
@@ -209,6 +183,34 @@ Layout::Layout(QWidget& window, Repaint repaint, Savings savings) {
     if (previous != nullptr) QWidget::setTabOrder(previous, w);
     previous = w;
   }
+}
+
+void Layout::AddControl(const ControlSpec& c, QWidget& window, Repaint repaint, Savings savings,
+                        Made& made) {
+  const QString name = ControlName(c.name, c.index);
+  QWidget* parent = c.container.empty() ? &window : widgets_.value(FromView(c.container));
+  QRect geometry(TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
+                 TwipsToPixels(c.height));
+  if (IsShape(c.kind) && savings.paintedMarkers) {
+    Markers*& markers = made.painted[parent];
+    markers = AddPaintedMarker(c, *parent, geometry, markers);
+    return;
+  }
+  QWidget* w = CreateWidget(c, parent, geometry, repaint, savings);
+  w->setObjectName(name);
+  w->setAccessibleName(AccessibleName(c));
+  if (!c.toolTip.empty()) w->setToolTip(FromView(c.toolTip));
+  w->setGeometry(geometry);
+  if (c.font != Font::Window) w->setFont(ControlFont(c.font));
+  if (c.kind == Kind::Toggle) {
+    QButtonGroup*& group = made.groups[FromView(c.container)];
+    if (group == nullptr) group = new QButtonGroup(parent);
+    group->addButton(static_cast<QPushButton*>(w), c.index);
+  }
+  // Explicitly, so that a hidden control stays hidden when the window is shown.
+  w->setVisible(c.shown);
+  widgets_.insert(name, w);
+  if (auto* marker = dynamic_cast<MarkerWidget*>(w)) markers_.insert(name, marker);
 }
 
 Markers* Layout::AddPaintedMarker(const ControlSpec& c, QWidget& picture, const QRect& geometry,

@@ -12,6 +12,8 @@
 #include "ui/qt_surface.h"
 #include "ui/savings.h"
 
+class QButtonGroup;
+
 namespace caldovan {
 
 // The window's client area in logical pixels.
@@ -41,6 +43,14 @@ class Layout {
   }
 
  private:
+  // What the controls made so far share.
+  struct Made {
+    QHash<QString, QButtonGroup*> groups;  // one exclusive group per container of toggles
+    QHash<QWidget*, Markers*> painted;     // by picture box
+  };
+
+  void AddControl(const ControlSpec& c, QWidget& window, Repaint repaint, Savings savings,
+                  Made& made);
   // Adds the shape to the markers its picture box paints, which it makes if there are none yet.
   Markers* AddPaintedMarker(const ControlSpec& c, QWidget& picture, const QRect& geometry,
                             Markers* markers);

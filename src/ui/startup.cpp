@@ -66,49 +66,69 @@ std::string UnreachableCompositor(const EnvReader& env) {
   return "no Wayland compositor answers on " + path + " (WAYLAND_DISPLAY=" + display + ")";
 }
 
-}  // namespace
+// What the command line says of the platform, read as Qt reads it.
+struct PlatformArguments {
+  std::string platforms;  // the value of the last -platform; empty when none
+  bool display = false;   // -display names an X server
+};
 
-std::string MissingDisplay(std::span<char* const> args, const EnvReader& env) {
-  // The same precedence as Qt: the -platform argument, then QT_QPA_PLATFORM, then the default,
-  // which is xcb or, in a Wayland session, wayland.
-  std::string platforms;
-  bool displayArgument = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    std::string_view arg = args[i] == nullptr ? "" : args[i];
-    if (i + 1 < args.size() && IsOption(arg, "platform")) platforms = args[i + 1];
-    if (i + 1 < args.size() && IsOption(arg, "display")) displayArgument = true;
+PlatformArguments ReadPlatformArguments(std::span<char* const> args) {
+  auto text = [&](size_t i) { return std::string_view(args[i] == nullptr ? "" : args[i]); };
+  PlatformArguments read;
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    if (IsOption(text(i), "platform")) read.platforms = text(i + 1);
+    if (IsOption(text(i), "display")) read.display = true;
   }
-  if (platforms.empty() && IsSet(env("QT_QPA_PLATFORM"))) platforms = env("QT_QPA_PLATFORM");
-  const bool x11 = displayArgument || IsSet(env("DISPLAY"));
-  if (platforms.empty()) {
-    if (x11 || HasWayland(env)) return {};
-    return std::string(kNoDisplay);
-  }
+  return read;
+}
 
-  // A list such as "wayland;xcb" is tried in order; a name may carry options after a colon.
-  bool wantsX11 = false;
-  bool wantsWayland = false;
-  std::string_view rest = platforms;
+struct WantedPlatforms {
+  bool x11 = false;
+  bool wayland = false;
+  bool other = false;  // one this check does not judge, left to Qt
+};
+
+// A list such as "wayland;xcb" is tried in order; a name may carry options after a colon.
+WantedPlatforms ReadPlatformList(std::string_view rest) {
+  WantedPlatforms wanted;
   while (!rest.empty()) {
     const size_t end = rest.find(';');
     std::string_view name = rest.substr(0, end);
     name = name.substr(0, name.find(':'));
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     if (name == "xcb") {
-      wantsX11 = true;
+      wanted.x11 = true;
     } else if (name.starts_with("wayland")) {
-      wantsWayland = true;
+      wanted.wayland = true;
     } else if (!name.empty()) {
-      return {};
+      wanted.other = true;
     }
   }
-  if (wantsX11 && x11) return {};
-  const std::string wayland = wantsWayland ? UnreachableCompositor(env) : std::string();
-  if (wantsWayland && wayland.empty()) return {};
-  if (wantsX11 && wantsWayland && !IsSet(env("WAYLAND_DISPLAY"))) return std::string(kNoDisplay);
-  if (wantsWayland) return wayland;
-  if (wantsX11) return "no X11 display to open the window on (DISPLAY is unset)";
-  return {};
+  return wanted;
+}
+
+std::string MissingFor(const WantedPlatforms& wanted, bool x11, const EnvReader& env) {
+  if (wanted.other || (wanted.x11 && x11)) return {};
+  if (!wanted.wayland) {
+    return wanted.x11 ? "no X11 display to open the window on (DISPLAY is unset)" : std::string();
+  }
+  std::string wayland = UnreachableCompositor(env);
+  if (wayland.empty()) return {};
+  if (wanted.x11 && !IsSet(env("WAYLAND_DISPLAY"))) return std::string(kNoDisplay);
+  return wayland;
+}
+
+}  // namespace
+
+std::string MissingDisplay(std::span<char* const> args, const EnvReader& env) {
+  // The same precedence as Qt: the -platform argument, then QT_QPA_PLATFORM, then the default,
+  // which is xcb or, in a Wayland session, wayland.
+  const PlatformArguments arguments = ReadPlatformArguments(args);
+  std::string platforms = arguments.platforms;
+  if (platforms.empty() && IsSet(env("QT_QPA_PLATFORM"))) platforms = env("QT_QPA_PLATFORM");
+  const bool x11 = arguments.display || IsSet(env("DISPLAY"));
+  if (platforms.empty()) return x11 || HasWayland(env) ? std::string() : std::string(kNoDisplay);
+  return MissingFor(ReadPlatformList(platforms), x11, env);
 }
 
 void SendImagesThroughTheSocket() {

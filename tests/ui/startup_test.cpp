@@ -66,6 +66,7 @@ TEST(Startup, ADisplayIsNeededOnlyByTheWindowingPlatforms) {
       {"--platform too", {"--platform", "xcb"}, {{"QT_QPA_PLATFORM", "offscreen"}}, kNoX11},
       {"-display names the X server", {"-display", ":3"}, {}, ""},
       {"-platform without its value", {"-platform"}, {}, kNoDisplay},
+      {"-platform with a null value", {"-platform", nullptr}, {}, kNoDisplay},
   };
   for (const Case& c : cases) EXPECT_EQ(Missing(c), c.missing) << c.what;
 }
