@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "model/colour.h"
 #include "model/engine_state.h"
-#include "render/colour.h"
 
 namespace caldovan {
 

@@ -53,10 +53,10 @@ void StepAngles(Engine& e) {
   if (!revolution) return;
   if (e.s.Revs >= 2) {
     e.ui.SetCaption(Ctl::LabE, NumberText::Integer(RoundToInt32(*revolution)).View());
-    e.ui.SetForeColour(Ctl::LabE, kBlack);
+    e.ui.SetForeColour(Ctl::LabE, kEnergyTextColour);
   } else {
     e.ui.SetCaption(Ctl::LabE, kWaitingText);
-    e.ui.SetForeColour(Ctl::LabE, kRed);
+    e.ui.SetForeColour(Ctl::LabE, kWaitingTextColour);
   }
 }
 

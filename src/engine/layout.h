@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/colour.h"
+#include "model/colour.h"
 
 namespace caldovan {
 

@@ -12,7 +12,7 @@ namespace {
 void ShowRecalibrating(Engine& e) {
   e.s.Revs = 0;
   e.ui.SetCaption(Ctl::LabE, kWaitingText);
-  e.ui.SetForeColour(Ctl::LabE, kRed);
+  e.ui.SetForeColour(Ctl::LabE, kWaitingTextColour);
 }
 
 // The arrows shift the atmospheric line by hand; the chart is redrawn with the new scale.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "render/colour.h"
+#include "model/colour.h"
 
 namespace caldovan {
 

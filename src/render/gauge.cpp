@@ -25,7 +25,7 @@ double RulerTickLength(int i) {
 void DrawGaugeRuler(const EngineState& s, Surface& pcc) {
   for (int i = kTopTick; i <= kLowTick; ++i) {
     double y = s.GaugeY0 + kTickSpacing * i;
-    DrawLine(s, pcc, 0, y, RulerTickLength(i), y, kBlack);
+    DrawLine(s, pcc, 0, y, RulerTickLength(i), y, kInk);
   }
 }
 

@@ -32,27 +32,27 @@ void DrawIsotherm(const EngineState& s, Surface& P, double T, Colour colour) {
 }  // namespace
 
 void DrawChart(const EngineState& s, Surface& P) {
-  DrawLine(s, P, 0, 0, kVolumeAxisEnd, 0, kBlack);
-  DrawLine(s, P, 0, 0, 0, kPressureAxisEnd, kBlack);
+  DrawLine(s, P, 0, 0, kVolumeAxisEnd, 0, kInk);
+  DrawLine(s, P, 0, 0, 0, kPressureAxisEnd, kInk);
   double step = -s.Patm / 10;
   // Ticks beyond the axes' ends are drawn too; the picture clips them.
   for (int i = 0; i < kTickCount; ++i) {
     double len = TickLength(i);
-    DrawLine(s, P, kLitreSpacing * i, 0, kLitreSpacing * i, len, kBlack);
-    DrawLine(s, P, 0, -i * step, -len, -i * step, kBlack);
+    DrawLine(s, P, kLitreSpacing * i, 0, kLitreSpacing * i, len, kInk);
+    DrawLine(s, P, 0, -i * step, -len, -i * step, kInk);
   }
   // One litre at a tenth of an atmosphere: about 10 J.
-  DrawFilledBox(s, P, 0, 0, kLitreSpacing, -step, kGreen);
-  DrawBox(s, P, 0, 0, kLitreSpacing, -step, kBlack);
-  DrawIsotherm(s, P, s.Tamb, kGreen);
-  DrawIsotherm(s, P, s.Tf, kBlue);
-  DrawIsotherm(s, P, 373, kRed);
-  DrawIsotherm(s, P, 423, kRed);
-  DrawIsotherm(s, P, 473, kRed);
+  DrawFilledBox(s, P, 0, 0, kLitreSpacing, -step, kCalibrationSquare);
+  DrawBox(s, P, 0, 0, kLitreSpacing, -step, kInk);
+  DrawIsotherm(s, P, s.Tamb, kAmbientIsotherm);
+  DrawIsotherm(s, P, s.Tf, kColdWallIsotherm);
+  DrawIsotherm(s, P, 373, kHotWallIsotherm);
+  DrawIsotherm(s, P, 423, kHotWallIsotherm);
+  DrawIsotherm(s, P, 473, kHotWallIsotherm);
 }
 
 void DrawAtmosphericLine(const EngineState& s, Surface& P) {
-  DrawLine(s, P, 0, s.Patm, kLineEnd, s.Patm, kBlack);
+  DrawLine(s, P, 0, s.Patm, kLineEnd, s.Patm, kInk);
 }
 
 void DrawCalibrationLines(const EngineState& s, Surface& P) {
@@ -64,7 +64,7 @@ void DrawCalibrationLines(const EngineState& s, Surface& P) {
 }
 
 void DrawTraceSegment(const EngineState& s, Surface& P, double x) {
-  DrawLine(s, P, s.PrevX, s.PrevY, x, s.Pm, kBlack);
+  DrawLine(s, P, s.PrevX, s.PrevY, x, s.Pm, kInk);
 }
 
 }  // namespace caldovan

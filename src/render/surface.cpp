@@ -61,7 +61,7 @@ void DrawBox(const EngineState& s, Surface& surface, double x1, double y1, doubl
 void DrawBlock(const EngineState& s, Surface& surface, double x1, double y1, double x2, double y2,
                Colour colour) {
   DrawFilledBox(s, surface, x1, y1, x2, y2, colour);
-  DrawBox(s, surface, x1, y1, x2, y2, kBlack);
+  DrawBox(s, surface, x1, y1, x2, y2, kInk);
 }
 
 void DrawCircle(const EngineState& s, Surface& surface, double x, double y, double r,

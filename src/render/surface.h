@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "render/colour.h"
+#include "model/colour.h"
 
 namespace caldovan {
 

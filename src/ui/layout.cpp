@@ -53,7 +53,7 @@ void ApplyColours(QWidget& w, const ControlSpec& c) {
     back = system.color(QPalette::Base);
     text = system.color(QPalette::Text);
   } else if (c.back == White) {
-    back = Qt::white;
+    back = ToQColor(kLabelBackground);
   }
   if (c.fore != kDefaultFore) text = ToQColor(c.fore);
   palette.setColor(QPalette::Window, back);

@@ -29,7 +29,7 @@ Colour BackColour(Back back) {
     case Back::System:
       return kSystemColour;
     case Back::White:
-      return kWhite;
+      return kLabelBackground;
   }
   return kFaceColour;
 }

@@ -10,7 +10,7 @@
 #include "engine/operating_point.h"
 #include "fakes.h"
 #include "fixtures.h"
-#include "render/colour.h"
+#include "model/colour.h"
 
 namespace caldovan {
 namespace {

@@ -38,7 +38,7 @@ class Host {
                            Repaint::ChangedPixels, {});
     Surface& surface = view->Drawing().Front();
     surface.Line(0, 0, 1800, 1200, kBlack, LineMode::Plain);
-    surface.Line(300, 300, 900, 700, kSquareGreen, LineMode::FilledBox);
+    surface.Line(300, 300, 900, 700, kSquareCaption, LineMode::FilledBox);
     surface.Circle(1000, 600, 400, kBlue);
     view->Drawing().Flush();
     auto* label = new QLabel(QStringLiteral("[dm3]"), view);
