@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/colour.h"
+
 namespace caldovan {
 
 struct EngineState {
@@ -94,20 +96,29 @@ struct EngineState {
 inline constexpr double kHalfTurn = 3.1415;
 inline constexpr double kFullTurn = 6.283;
 
-// One row per button of `OpT`, by index: its caption and what it sets.
+// The isotherm through a hot-wall choice's Tc, and its caption Label4 at the curve's right-hand
+// end, in the curve's colour.
+struct OptionIsotherm {
+  std::string_view caption;
+  Colour colour;
+  bool drawnAtTf;  // Tc is the cold wall's temperature: the chart's cold-wall curve is this one
+};
+
+// One row per button of `OpT`, by index: its caption, what it sets and its isotherm.
 struct HotWallOption {
   std::string_view caption;
   double Tc;
   double Td;
+  OptionIsotherm isotherm;
 };
 
 // clang-format off
 inline constexpr std::array kHotWallOptions{
-  //            caption  Tc   Td
-  HotWallOption{"50°",   323, 323},
-  HotWallOption{"100°",  373, 348},
-  HotWallOption{"150°",  423, 373},
-  HotWallOption{"200°",  473, 398},
+  //            caption  Tc   Td    isotherm: caption  colour             drawnAtTf
+  HotWallOption{"50°",   323, 323,           {"50°C",  kColdWallIsotherm, true}},
+  HotWallOption{"100°",  373, 348,           {"100°C", kHotWallIsotherm,  false}},
+  HotWallOption{"150°",  423, 373,           {"150°C", kHotWallIsotherm,  false}},
+  HotWallOption{"200°",  473, 398,           {"200°C", kHotWallIsotherm,  false}},
 };
 // clang-format on
 inline constexpr std::size_t kHotWallOptionCount = kHotWallOptions.size();

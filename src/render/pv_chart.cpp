@@ -29,6 +29,15 @@ void DrawIsotherm(const EngineState& s, Surface& P, double T, Colour colour) {
   }
 }
 
+// A choice on the cold wall's curve has none of its own; its caption stands at that curve's end.
+constexpr bool ChoicesOnTheColdWallCurveShareItsColour() {
+  for (const HotWallOption& option : kHotWallOptions)
+    if (option.isotherm.drawnAtTf && option.isotherm.colour != kColdWallIsotherm) return false;
+  return true;
+}
+static_assert(ChoicesOnTheColdWallCurveShareItsColour(),
+              "a hot-wall choice drawn at Tf must have the cold-wall isotherm's colour");
+
 }  // namespace
 
 void DrawChart(const EngineState& s, Surface& P) {
@@ -46,9 +55,8 @@ void DrawChart(const EngineState& s, Surface& P) {
   DrawBox(s, P, 0, 0, kLitreSpacing, -step, kInk);
   DrawIsotherm(s, P, s.Tamb, kAmbientIsotherm);
   DrawIsotherm(s, P, s.Tf, kColdWallIsotherm);
-  DrawIsotherm(s, P, 373, kHotWallIsotherm);
-  DrawIsotherm(s, P, 423, kHotWallIsotherm);
-  DrawIsotherm(s, P, 473, kHotWallIsotherm);
+  for (const HotWallOption& option : kHotWallOptions)
+    if (!option.isotherm.drawnAtTf) DrawIsotherm(s, P, option.Tc, option.isotherm.colour);
 }
 
 void DrawAtmosphericLine(const EngineState& s, Surface& P) {
