@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -108,55 +111,6 @@ TEST_F(RunLoopTest, RunCycleWithRunningFalseDrawsNothing) {
   EXPECT_EQ(rig.pump.passes, passes);
 }
 
-TEST_F(RunLoopTest, StopEndsTheRunAfterTheCurrentFrame) {
-  std::size_t mark = Mark();
-  rig.pump.At(4, [&] { BtStop_Click(e); });
-  BtGo_Click(e);
-  EXPECT_EQ(FramesSince(mark), 5u);
-  EXPECT_FALSE(s.Running);
-  EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
-}
-
-TEST_F(RunLoopTest, GoHidesTheExitButtonUntilStop) {
-  rig.pump.At(1, [&] { EXPECT_FALSE(rig.ui.IsVisible(Ctl::btexit)); });
-  rig.pump.At(2, [&] { BtStop_Click(e); });
-  BtGo_Click(e);
-  EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
-}
-
-TEST_F(RunLoopTest, GoPressedTwiceThenOneStopEndsBothLevels) {
-  std::size_t mark = Mark();
-  int deepest = 0;
-  rig.pump.At(2, [&] { BtGo_Click(e); });
-  rig.pump.At(5, [&] {
-    deepest = e.RunDepth;
-    BtStop_Click(e);
-  });
-  BtGo_Click(e);
-  EXPECT_EQ(deepest, 2);
-  EXPECT_EQ(e.RunDepth, 0);
-  EXPECT_FALSE(s.Running);
-  // Three outer frames, three inner ones; the outer frame whose wait ran the inner run ends at
-  // once and finds Running false.
-  EXPECT_EQ(FramesSince(mark), 6u);
-}
-
-TEST_F(RunLoopTest, ClearWhileTurningRunsOneExtraFrameAndTheRunGoesOn) {
-  std::size_t mark = Mark();
-  double a0 = s.a;
-  bool runningAfterClear = false;
-  rig.pump.At(2, [&] {
-    BtClear_Click(e);
-    runningAfterClear = s.Running;
-  });
-  rig.pump.At(6, [&] { BtStop_Click(e); });
-  BtGo_Click(e);
-  EXPECT_TRUE(runningAfterClear);
-  // Passes 0..6 each served one frame's wait: 7 frames, one of them Clear's.
-  EXPECT_EQ(FramesSince(mark), 7u);
-  EXPECT_NEAR(s.a - a0, 7 * kFrameStep, 1e-9);
-}
-
 // Whatever ran nested, once every handler has returned the engine either turns with X hidden
 // or stands still with X shown, and a close is accepted exactly in the second case.
 void ExpectStandingStill(Rig& rig) {
@@ -166,99 +120,215 @@ void ExpectStandingStill(Rig& rig) {
   EXPECT_TRUE(rig.ui.IsVisible(Ctl::btexit));
 }
 
-TEST_F(RunLoopTest, StopInsideANestedClearFrameStopsTheEngine) {
-  std::size_t mark = Mark();
-  rig.pump.At(2, [&] {
-    rig.pump.At(0, [&] { BtStop_Click(e); });  // inside Clear's own frame
-    BtClear_Click(e);
-    EXPECT_FALSE(s.Running);
-  });
-  BtGo_Click(e);
-  // Three frames of the run, one of Clear's; the frame whose wait ran Clear ends the run.
-  EXPECT_EQ(FramesSince(mark), 4u);
-  ExpectStandingStill(rig);
+// --- Handlers nested in the waits of one another's frames -------------------------------------
+
+enum class Click { Go, Stop, Clear, Step, Close, OpT2, OpV2, Pp, Look };
+
+// Clicks handled inside the wait that the pass `pass` passes ahead serves, counted from the start
+// of the scenario or, for the steps `inside` another, from just before that step's clicks run:
+// its first pass serves the wait of the first frame that those clicks run.
+struct Step {
+  int pass;
+  std::vector<Click> clicks;
+  std::vector<Step> inside = {};
+};
+
+// How the engine stands once every handler has returned: still, with X shown, accepting a close;
+// or closed, drawing nothing more whatever is clicked.
+enum class End { Still, Closed };
+
+struct NestingCase {
+  const char* name;
+  std::vector<Step> script;
+  Click first;         // the click that starts it all, outside any wait
+  std::size_t frames;  // frames drawn from the first click to the end
+  End end;
+  // What each Look saw, in order: the run depth, T for turning with X hidden or S for still with X
+  // shown, then R while Running is set.
+  const char* looks = "";
+  int maxRunDepth = kMaxRunDepth;
+  friend std::ostream& operator<<(std::ostream& os, const NestingCase& c) { return os << c.name; }
+};
+
+int CloseClicks(const std::vector<Step>& steps) {
+  int n = 0;
+  for (const Step& step : steps) {
+    n += static_cast<int>(std::count(step.clicks.begin(), step.clicks.end(), Click::Close));
+    n += CloseClicks(step.inside);
+  }
+  return n;
 }
 
-TEST_F(RunLoopTest, ClearInsideASingleFrameKeepsItSingle) {
-  std::size_t mark = Mark();
-  rig.pump.At(0, [&] { BtClear_Click(e); });
-  BtStep_Click(e);
-  EXPECT_EQ(FramesSince(mark), 2u);
-  ExpectStandingStill(rig);
-}
+class Nesting : public RunLoopTest, public ::testing::WithParamInterface<NestingCase> {
+ protected:
+  void Schedule(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      ASSERT_EQ(rig.pump.script.count(rig.pump.passes + step.pass), 0u) << "two steps in one pass";
+      rig.pump.At(step.pass, [this, &step] {
+        Schedule(step.inside);
+        for (Click click : step.clicks) Press(click);
+      });
+    }
+  }
 
-// Clicks that pile up while the program is busy reach the waits of one another's frames.
-TEST_F(RunLoopTest, QueuedClearsWhileStoppedLeaveTheEngineStopped) {
-  std::size_t mark = Mark();
-  rig.pump.At(0, [&] {
-    rig.pump.At(0, [&] { OpV_Click(e, 2); });
-    BtClear_Click(e);
-  });
-  BtClear_Click(e);
-  // One frame for each Clear, two for the membrane choice, which clears twice.
-  EXPECT_EQ(FramesSince(mark), 4u);
-  ExpectStandingStill(rig);
-  btexit_Click(e);
-  EXPECT_TRUE(rig.ui.closed);
-}
+  void Press(Click click) {
+    switch (click) {
+      case Click::Go:
+        return BtGo_Click(e);
+      case Click::Stop:
+        return BtStop_Click(e);
+      case Click::Clear:
+        return BtClear_Click(e);
+      case Click::Step:
+        return BtStep_Click(e);
+      case Click::Close:
+        btexit_Click(e);
+        if (rig.ui.closed && !closedAt) closedAt = Mark();
+        return;
+      case Click::OpT2:
+        return OpT_Click(e, 2);
+      case Click::OpV2:
+        return OpV_Click(e, 2);
+      case Click::Pp:
+        return BtPp_Click(e);
+      case Click::Look:
+        break;
+    }
+    const bool shown = rig.ui.IsVisible(Ctl::btexit);
+    if (!looks.empty()) looks += ' ';
+    looks += std::to_string(e.RunDepth);
+    looks += e.Turning && !shown ? 'T' : !e.Turning && shown ? 'S' : '!';
+    looks += s.Running ? "R" : "";
+  }
 
-TEST_F(RunLoopTest, QueuedClearsWhileTurningKeepItTurningUntilOneStop) {
-  std::size_t mark = Mark();
-  bool turningAfterClears = false;
-  rig.pump.At(2, [&] {
-    rig.pump.At(0, [&] {
-      rig.pump.At(0, [&] { BtPp_Click(e); });
-      BtClear_Click(e);
-    });
-    BtClear_Click(e);
-    turningAfterClears = s.Running && e.Turning;
-  });
-  rig.pump.At(8, [&] { BtStop_Click(e); });
-  BtGo_Click(e);
-  EXPECT_TRUE(turningAfterClears);
-  // Each Clear ran one frame of its own; the run went on to the Stop.
-  EXPECT_EQ(FramesSince(mark), 9u);
-  ExpectStandingStill(rig);
-}
+  std::string looks;
+  std::optional<std::size_t> closedAt;  // the main window's calls when the close was accepted
+};
 
-TEST_F(RunLoopTest, GoInsideAClearFrameWhileStoppedTurnsUntilStop) {
-  std::size_t mark = Mark();
-  bool exitHiddenWhileTurning = false;
-  rig.pump.At(0, [&] { BtGo_Click(e); });
-  rig.pump.At(20, [&] {
-    exitHiddenWhileTurning = !rig.ui.IsVisible(Ctl::btexit);
-    btexit_Click(e);  // refused: the engine turns
+TEST_P(Nesting, EndsAsListed) {
+  const NestingCase& c = GetParam();
+  e.MaxRunDepth = c.maxRunDepth;
+  // A run that the script fails to stop is stopped here, so that it fails rather than hangs.
+  rig.pump.eachPass = [this] {
+    if (rig.pump.passes < 1000) return;
+    ADD_FAILURE() << "still turning after 1000 passes";
     BtStop_Click(e);
-  });
-  BtClear_Click(e);
-  EXPECT_TRUE(exitHiddenWhileTurning);
-  EXPECT_FALSE(rig.ui.closed);
-  EXPECT_EQ(FramesSince(mark), 21u);
-  ExpectStandingStill(rig);
-  btexit_Click(e);
-  EXPECT_TRUE(rig.ui.closed);
-}
-
-TEST_F(RunLoopTest, StepInsideATurningRunKeepsItTurning) {
-  std::size_t mark = Mark();
-  rig.pump.At(2, [&] { BtStep_Click(e); });
-  rig.pump.At(6, [&] { BtStop_Click(e); });
-  BtGo_Click(e);
-  EXPECT_EQ(FramesSince(mark), 7u);
-  ExpectStandingStill(rig);
-}
-
-TEST_F(RunLoopTest, CloseDuringASingleFrameOfAStoppedEngineIsAccepted) {
-  std::size_t afterClose = 0;
-  rig.pump.At(0, [&] {
-    btexit_Click(e);
-    afterClose = Mark();
-  });
-  BtClear_Click(e);
-  EXPECT_TRUE(rig.ui.closed);
-  EXPECT_EQ(Mark(), afterClose);
+  };
+  ASSERT_NO_FATAL_FAILURE(Schedule(c.script));
+  const double a = s.a;
+  const std::size_t mark = Mark();
+  Press(c.first);
+  EXPECT_EQ(FramesSince(mark), c.frames);
+  // Every frame of these turns the crank one step forward, and none wraps it.
+  EXPECT_NEAR(s.a - a, static_cast<double>(c.frames) * kFrameStep, 1e-9);
+  EXPECT_EQ(looks, c.looks);
+  EXPECT_EQ(rig.ui.unloadRequests, CloseClicks(c.script));
+  EXPECT_EQ(e.RunDepth, 0);
   EXPECT_FALSE(s.Running);
+  if (c.end == End::Still) {
+    ExpectStandingStill(rig);
+    EXPECT_FALSE(rig.ui.closed);
+    btexit_Click(e);
+    EXPECT_TRUE(rig.ui.closed);
+    return;
+  }
+  ASSERT_TRUE(rig.ui.closed);
+  ASSERT_TRUE(closedAt.has_value());
+  EXPECT_EQ(Mark(), *closedAt) << "drawn after the close";
+  // Later clicks cannot start frames either.
+  BtGo_Click(e);
+  BtStep_Click(e);
+  BtClear_Click(e);
+  EXPECT_EQ(Mark(), *closedAt) << "drawn after the close";
 }
+
+using enum Click;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Nesting,
+    ::testing::Values(
+        NestingCase{"StopEndsTheRunAfterTheCurrentFrame", {{4, {Stop}}}, Go, 5, End::Still},
+        NestingCase{
+            "GoHidesTheExitButtonUntilStop", {{1, {Look}}, {2, {Stop}}}, Go, 3, End::Still, "1TR"},
+        // Three outer frames, three inner ones; the outer frame whose wait ran the inner run
+        // ends at once and finds Running false.
+        NestingCase{"GoPressedTwiceThenOneStopEndsBothLevels",
+                    {{2, {Go}}, {5, {Look, Stop}}},
+                    Go,
+                    6,
+                    End::Still,
+                    "2TR"},
+        // Passes 0..6 each serve one frame's wait: 7 frames, one of them Clear's.
+        NestingCase{"ClearWhileTurningRunsOneExtraFrameAndTheRunGoesOn",
+                    {{2, {Clear, Look}}, {6, {Stop}}},
+                    Go,
+                    7,
+                    End::Still,
+                    "1TR"},
+        // Three frames of the run, one of Clear's; the frame whose wait ran Clear ends the run.
+        NestingCase{"StopInsideANestedClearFrameStopsTheEngine",
+                    {{2, {Clear, Look}, {{0, {Stop}}}}},
+                    Go,
+                    4,
+                    End::Still,
+                    "1S"},
+        NestingCase{"ClearInsideASingleFrameKeepsItSingle", {{0, {Clear}}}, Step, 2, End::Still},
+        // Clicks that pile up while the program is busy reach the waits of one another's
+        // frames: one frame for each Clear, two for the membrane choice, which clears twice.
+        NestingCase{"QueuedClearsWhileStoppedLeaveTheEngineStopped",
+                    {{0, {Clear}, {{0, {OpV2}}}}},
+                    Clear,
+                    4,
+                    End::Still},
+        // Each Clear runs one frame of its own; the run goes on to the Stop.
+        NestingCase{"QueuedClearsWhileTurningKeepItTurningUntilOneStop",
+                    {{2, {Clear, Look}, {{0, {Clear}, {{0, {Pp}}}}}}, {8, {Stop}}},
+                    Go,
+                    9,
+                    End::Still,
+                    "1TR"},
+        // The close is refused: the engine turns.
+        NestingCase{"GoInsideAClearFrameWhileStoppedTurnsUntilStop",
+                    {{0, {Go}}, {20, {Look, Close, Stop}}},
+                    Clear,
+                    21,
+                    End::Still,
+                    "2TR"},
+        NestingCase{
+            "StepInsideATurningRunKeepsItTurning", {{2, {Step}}, {6, {Stop}}}, Go, 7, End::Still},
+        NestingCase{"CloseDuringASingleFrameOfAStoppedEngineIsAccepted",
+                    {{0, {Close}}},
+                    Clear,
+                    1,
+                    End::Closed},
+        NestingCase{"CloseRequestIsRefusedWhileTurning",
+                    {{2, {Close}}, {4, {Look, Stop}}},
+                    Go,
+                    5,
+                    End::Still,
+                    "1TR"},
+        NestingCase{"CloseRightAfterStopEndsTheLoopWithoutDrawing",
+                    {{3, {Stop, Close}}},
+                    Go,
+                    4,
+                    End::Closed},
+        // A Stop and a close inside a Clear's frame while the engine turns: Clear would give
+        // Running back its old true value and the outer run would go on with no window.
+        NestingCase{"NoFrameRunsAfterACloseAcceptedInsideANestedFrame",
+                    {{2, {OpT2}, {{0, {Stop, Close}}}}},
+                    Go,
+                    4,
+                    End::Closed},
+        // At the cap a Go nests no run of its own: the run whose wait handles it turns on, also
+        // when that run was a single frame.
+        NestingCase{"GoAtTheCapKeepsTheEngineTurning",
+                    {{0, {Go}}, {9, {Stop}}},
+                    Clear,
+                    10,
+                    End::Still,
+                    "",
+                    1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Runs nested `depth` deep, alternating Go and the handlers that run single frames, with one Stop
 // in the innermost wait: every level returns and the engine stands still.
@@ -292,55 +362,6 @@ TEST_P(StopAtDepth, OneStopEndsEveryLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, StopAtDepth, ::testing::Values(1, 2, 3, 4, 7, 20, 150));
 
-TEST_F(RunLoopTest, CloseRequestIsRefusedWhileTurning) {
-  rig.pump.At(2, [&] { btexit_Click(e); });
-  rig.pump.At(4, [&] {
-    EXPECT_TRUE(s.Running);
-    BtStop_Click(e);
-  });
-  BtGo_Click(e);
-  EXPECT_EQ(rig.ui.unloadRequests, 1);
-  EXPECT_FALSE(rig.ui.closed);
-  btexit_Click(e);
-  EXPECT_TRUE(rig.ui.closed);
-}
-
-TEST_F(RunLoopTest, CloseRightAfterStopEndsTheLoopWithoutDrawing) {
-  std::size_t after = 0;
-  rig.pump.At(3, [&] {
-    BtStop_Click(e);
-    btexit_Click(e);
-    after = Mark();
-  });
-  BtGo_Click(e);
-  EXPECT_TRUE(rig.ui.closed);
-  EXPECT_EQ(Mark(), after);
-  EXPECT_EQ(e.RunDepth, 0);
-}
-
-// A Stop and a close processed inside a Clear's frame while the engine turns: Clear would give
-// Running back its old true value and the outer run would go on with no window.
-TEST_F(RunLoopTest, NoFrameRunsAfterACloseAcceptedInsideANestedFrame) {
-  std::size_t afterClose = 0;
-  rig.pump.At(2, [&] {
-    rig.pump.At(0, [&] {
-      BtStop_Click(e);
-      btexit_Click(e);
-      afterClose = rig.frm.Count("clear");
-    });
-    OpT_Click(e, 2);
-  });
-  BtGo_Click(e);
-  EXPECT_TRUE(rig.ui.closed);
-  EXPECT_FALSE(s.Running);
-  EXPECT_EQ(rig.frm.Count("clear"), afterClose);
-  EXPECT_EQ(e.RunDepth, 0);
-  // Later clicks cannot start frames either.
-  BtGo_Click(e);
-  BtStep_Click(e);
-  EXPECT_EQ(rig.frm.Count("clear"), afterClose);
-}
-
 TEST_F(RunLoopTest, NestingStopsAtItsCap) {
   int requested = 0;
   int deepest = 0;
@@ -356,18 +377,6 @@ TEST_F(RunLoopTest, NestingStopsAtItsCap) {
   rig.pump.At(0, goAgain);
   BtGo_Click(e);
   EXPECT_EQ(deepest, kMaxRunDepth);
-  ExpectStandingStill(rig);
-}
-
-// At the cap a Go nests no run of its own: the run whose wait handles it turns on, also when that
-// run was a single frame.
-TEST_F(RunLoopTest, GoAtTheCapKeepsTheEngineTurning) {
-  e.MaxRunDepth = 1;
-  std::size_t mark = Mark();
-  rig.pump.At(0, [&] { BtGo_Click(e); });
-  rig.pump.At(9, [&] { BtStop_Click(e); });
-  BtClear_Click(e);
-  EXPECT_EQ(FramesSince(mark), 10u);
   ExpectStandingStill(rig);
 }
 
