@@ -95,6 +95,7 @@ constexpr bool IsOptionIndex(OptionGroup group, int index) {
 // One T per option button, an array per group sized from the group's own table.
 template <typename T>
 struct PerOptionButton {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name and its table, not expressions
 #define CALDOVAN_OPTION_GROUP_ARRAY(id, options) std::array<T, options.size()> id{};
   CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_ARRAY)
 #undef CALDOVAN_OPTION_GROUP_ARRAY

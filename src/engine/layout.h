@@ -56,6 +56,7 @@ enum class Font : uint8_t {
 // clang-format off
 constexpr int FontPixels(Font font) {
   switch (font) {
+    // NOLINTNEXTLINE(bugprone-branch-clone): one row per font, two fonts of one size
     case Font::Window:  return 11;  // 8.25 points at 96 dots per inch
     case Font::Report:  return 11;  // 8.25
     case Font::Caption: return 13;  // 9.75
@@ -109,7 +110,8 @@ struct ControlSpec {
   Click click;
   std::string_view caption;
   std::string_view accessibleName;  // empty: the caption names the control
-  std::string_view toolTip = {};    // shown when the pointer rests on it; empty: none
+  // NOLINTNEXTLINE(readability-redundant-member-init): rows leave it out, and -Wextra asks this
+  std::string_view toolTip = {};  // shown when the pointer rests on it; empty: none
 };
 
 // In stacking order: where controls of one container overlap, the one listed first lies above.

@@ -50,7 +50,7 @@ bool CanStartRun(const Engine& e) {
 
 int RunDepthForStack(uint64_t stackBytes, uint64_t bytesPerLevel) {
   // Start-up, the event loop and the handlers of the deepest level live below the runs.
-  constexpr uint64_t kReserve = 128 * 1024;
+  constexpr uint64_t kReserve = uint64_t{128} * 1024;
   if (stackBytes == 0 || bytesPerLevel == 0) return kMaxRunDepth;
   if (stackBytes <= kReserve + bytesPerLevel) return 1;
   uint64_t levels = (stackBytes - kReserve) / bytesPerLevel;

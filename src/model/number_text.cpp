@@ -12,10 +12,9 @@ namespace {
 // at most, for the smallest subnormals), so nothing is allocated.
 class BigUnsigned {
  public:
-  explicit BigUnsigned(uint64_t v) {
+  explicit BigUnsigned(uint64_t v) : used_(2) {
     limbs_[0] = static_cast<uint32_t>(v);
     limbs_[1] = static_cast<uint32_t>(v >> 32);
-    used_ = 2;
   }
 
   void Multiply(uint32_t m) {

@@ -8,7 +8,7 @@ namespace {
 
 // Pixels that a union may cover beyond its two parts and still be one rectangle: drawing or
 // repainting a few more pixels costs less than one more rectangle.
-constexpr int64_t kSpareArea = 32 * 32;
+constexpr int64_t kSpareArea = int64_t{32} * 32;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace caldovan {
 
 // How a caption label paints: its own cheap way, or QLabel's, which the cheap one must match
 // pixel for pixel.
-enum class LabelPaint { Cheap, Plain };
+enum class LabelPaint : uint8_t { Cheap, Plain };
 
 // Keeps the latest caption in a record of its own. A hidden label hands it to Qt when it is
 // shown, so the captions of the hidden indicators cost nothing; a shown one hands it over at

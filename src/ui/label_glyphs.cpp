@@ -54,7 +54,8 @@ LabelGlyphs::LabelGlyphs(const QFont& font, const QPaintDevice* device, bool num
   if (!numbers) return;
   numbers_ = true;
   const std::u16string_view characters(kNumberCharacters);
-  pairs_.reserve(static_cast<qsizetype>(characters.size() * characters.size()));
+  const auto count = static_cast<qsizetype>(characters.size());
+  pairs_.reserve(count * count);
   for (char16_t a : characters) {
     for (char16_t b : characters) PairAdvance(a, b);
   }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QByteArray>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <iterator>
 #include <ranges>
+#include <span>
 
 #include "render/pixels.h"
 #include "ui/caption_label.h"
@@ -119,7 +121,10 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
     }
     case DrawingArea: {
       const auto id = std::ranges::find(kSurfaceIds, c.name, NameOf);
-      if (id == kSurfaceIds.end()) qFatal("No drawing surface is named %s", c.name.data());
+      if (id == kSurfaceIds.end()) {
+        const QByteArray name(c.name.data(), static_cast<qsizetype>(c.name.size()));
+        qFatal("No drawing surface is named %s", name.constData());
+      }
       auto* area = new SurfaceView(*id, parent, geometry, QPalette::Base, repaint, savings);
       ApplyColours(*area, c);
       return area;
@@ -173,8 +178,11 @@ Layout::Layout(QWidget& window, Repaint repaint, Savings savings) {
   window.setAccessibleName(FromView(kFrmAccessibleName));
   Made made;
   for (const ControlSpec& c : LayoutTable()) AddControl(c, window, repaint, savings, made);
-  for (const ControlSpec& c : std::views::reverse(LayoutTable())) {
-    if (QWidget* w = widgets_.value(ControlName(c.name, c.index))) w->raise();
+  // Backwards, so that the first row ends on top. Not std::views::reverse, which clang's tools
+  // cannot read in GCC 12's library.
+  const std::span<const ControlSpec> table = LayoutTable();
+  for (auto c = table.rbegin(); c != table.rend(); ++c) {
+    if (QWidget* w = widgets_.value(ControlName(c->name, c->index))) w->raise();
   }
   // Tab follows reading order, not the order the controls were made in.
   QWidget* previous = nullptr;

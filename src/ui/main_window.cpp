@@ -34,9 +34,9 @@ namespace {
 // about 1.8 KB for a posted click, 2.5 KB with the sanitizers, 3.8 KB for a click from the X
 // server; twice that leaves room for deeper toolkit paths.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint64_t kStackPerNestedRun = 16 * 1024;
+constexpr uint64_t kStackPerNestedRun = uint64_t{16} * 1024;
 #else
-constexpr uint64_t kStackPerNestedRun = 8 * 1024;
+constexpr uint64_t kStackPerNestedRun = uint64_t{8} * 1024;
 #endif
 
 // The main thread's stack limit in bytes; 0 when there is none.
@@ -127,7 +127,6 @@ void MainWindow::Run(auto handler) {
 
 MainWindow::MainWindow(Repaint repaint, Savings savings)
     : QWidget(nullptr, kWindowFlags),
-      faces_(),
       layout_(*this, repaint, savings),
       frm_(SurfaceId::Frm, *this, QPalette::Window, ClientSize(), repaint, savings),
       pct_(layout_.Get<SurfaceView>(NameOf(SurfaceId::Pct)).Drawing()),

@@ -59,6 +59,7 @@ class MarkerWidget final : public QWidget, public Marker {
 
 // Shows what it was when last flushed, so that what the screen holds of it is always where the
 // last repaint requests went.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor): final; older versions miss that
 class PaintedMarker final : public Marker {
  public:
   PaintedMarker(QWidget& picture, QString accessibleName, bool round, const QColor& fill,

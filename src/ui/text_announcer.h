@@ -22,7 +22,7 @@ class TextAnnouncer {
   TextAnnouncer();
   // Where the updates go instead of to Qt's accessibility: for watching them without a tool.
   void SetSink(Sink sink) { sink_ = std::move(sink); }
-  void Changed(QWidget& label);
+  void Changed(QWidget& widget);
 
  private:
   struct Label {
