@@ -126,7 +126,7 @@ constexpr std::string_view OptionCaption(OptionGroup group, std::size_t index) {
   switch (group) {
 #define CALDOVAN_OPTION_CAPTION(id, options) \
   case OptionGroup::id:                      \
-    return options[index].caption;
+    return (options)[index].caption;
     CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_CAPTION)
 #undef CALDOVAN_OPTION_CAPTION
     case OptionGroup::Count:
