@@ -11,16 +11,20 @@
 #include "fakes.h"
 #include "fixtures.h"
 #include "model/colour.h"
+#include "operating_points.h"
 
 namespace caldovan {
 namespace {
 
 using testing::ActivatedEngine;
+using testing::Choose;
 using testing::ExpectLine;
 using testing::kAtmosphericLine;
 using testing::kFrameStep;
 using testing::kPctX0;
 using testing::kPctY0;
+using testing::OperatingPoint;
+using testing::PointName;
 using testing::RecordingControls;
 using testing::RecordingSurface;
 
@@ -29,10 +33,10 @@ using Calibrated = ActivatedEngine;
 // --- Calibration --------------------------------------------------------------------------------
 
 struct CalibrationCase {
-  int16_t membrane, hotWall;
+  OperatingPoint point;
   double Pmin, Pmax, Patm, c, r;
   friend std::ostream& operator<<(std::ostream& os, const CalibrationCase& k) {
-    return os << "OpV " << k.membrane << " OpT " << k.hotWall;
+    return os << k.point;
   }
 };
 
@@ -41,8 +45,7 @@ class Calibration : public ActivatedEngine,
 
 TEST_P(Calibration, ExtremesAndGreyLines) {
   const CalibrationCase& k = GetParam();
-  OpV_Click(e, k.membrane);
-  OpT_Click(e, k.hotWall);
+  Choose(e, k.point);
   EXPECT_NEAR(s.Pmin, k.Pmin, 5e-5);
   EXPECT_NEAR(s.Pmax, k.Pmax, 5e-5);
   EXPECT_EQ(s.Patm, k.Patm);
@@ -66,10 +69,11 @@ TEST_P(Calibration, ExtremesAndGreyLines) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Calibration,
     ::testing::Values(
-        CalibrationCase{0, 0, -3370.4348, -3370.4348, -3370.4347826086955, 5750, 0},
-        CalibrationCase{0, 1, -3402.3156, -3856.0416, -3629.178569908195, 5750, 335.1206},
-        CalibrationCase{0, 3, -3455.3657, -4817.2470, -4136.306351855298, 5750, 792.8118},
-        CalibrationCase{3, 2, -2974.4841, -3633.7165, -3304.100320247643, 6750, 591.0165}));
+        CalibrationCase{{0, 0}, -3370.4348, -3370.4348, -3370.4347826086955, 5750, 0},
+        CalibrationCase{{0, 1}, -3402.3156, -3856.0416, -3629.178569908195, 5750, 335.1206},
+        CalibrationCase{{0, 3}, -3455.3657, -4817.2470, -4136.306351855298, 5750, 792.8118},
+        CalibrationCase{{3, 2}, -2974.4841, -3633.7165, -3304.100320247643, 6750, 591.0165}),
+    [](const auto& info) { return PointName(info.param.point); });
 
 TEST_F(Calibrated, AtFiftyDegreesTheGreyLinesCoincide) {
   OpT_Click(e, 0);

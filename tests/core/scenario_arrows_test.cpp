@@ -14,12 +14,18 @@
 #include "engine/operating_point.h"
 #include "fakes.h"
 #include "frame_checks.h"
+#include "operating_points.h"
 
 namespace caldovan {
 namespace {
 
 using testing::ActivatedRig;
 using testing::BrokenFrame;
+using testing::Choose;
+using testing::EveryOperatingPoint;
+using testing::OperatingPoint;
+using testing::PointName;
+using testing::RowFor;
 using testing::RunFrames;
 using Call = testing::RecordingSurface::Call;
 
@@ -41,20 +47,23 @@ bool IsAtAnEnd(const std::string& caption) {
   return caption == "21474836.47" || caption == "-21474836.48";
 }
 
-struct OperatingPoint {
-  int16_t membrane, hotWall;
-  int saturatedFrames;  // frames whose force stops at an end of the range
-  friend std::ostream& operator<<(std::ostream& os, const OperatingPoint& p) {
-    return os << "OpV" << p.membrane << "_OpT" << p.hotWall;
-  }
+struct Saturation {
+  OperatingPoint point;
+  int frames;  // frames whose force stops at an end of the range
 };
+
+// clang-format off
+constexpr Saturation kSaturations[] = {
+    {{0, 0}, 0}, {{0, 1}, 0}, {{0, 2}, 0}, {{0, 3}, 0},
+    {{1, 0}, 0}, {{1, 1}, 0}, {{1, 2}, 0}, {{1, 3}, 0},
+    {{2, 0}, 6}, {{2, 1}, 0}, {{2, 2}, 0}, {{2, 3}, 6},
+    {{3, 0}, 0}, {{3, 1}, 0}, {{3, 2}, 0}, {{3, 3}, 0},
+};
+// clang-format on
 
 class ArrowsFarBeyondZero : public ::testing::TestWithParam<OperatingPoint> {
  protected:
-  void SetUp() override {
-    OpV_Click(e, GetParam().membrane);
-    OpT_Click(e, GetParam().hotWall);
-  }
+  void SetUp() override { Choose(e, GetParam()); }
 
   const std::string& Caption(Ctl c) const { return rig.ui.Caption(c); }
 
@@ -143,6 +152,8 @@ class ArrowsFarBeyondZero : public ::testing::TestWithParam<OperatingPoint> {
 };
 
 TEST_P(ArrowsFarBeyondZero, DownThenUpThroughZero) {
+  const Saturation* expected = RowFor<Saturation>(kSaturations, GetParam());
+  ASSERT_NE(expected, nullptr);
   ASSERT_LT(s.Patm, 0);
   // The lower arrow brings the line down to the volume axis and past it; the upper one takes it
   // back up through zero and as far beyond.
@@ -150,21 +161,12 @@ TEST_P(ArrowsFarBeyondZero, DownThenUpThroughZero) {
   EXPECT_GT(s.Patm, 0);
   ASSERT_NO_FATAL_FAILURE(PressThroughZero(&BtPp_Click));
   EXPECT_LT(s.Patm, 0);
-  EXPECT_EQ(saturatedFrames, GetParam().saturatedFrames);
+  EXPECT_EQ(saturatedFrames, expected->frames);
 }
 
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(EveryOperatingPoint, ArrowsFarBeyondZero, ::testing::Values(
-    OperatingPoint{0, 0, 0}, OperatingPoint{0, 1, 0}, OperatingPoint{0, 2, 0}, OperatingPoint{0, 3, 0},
-    OperatingPoint{1, 0, 0}, OperatingPoint{1, 1, 0}, OperatingPoint{1, 2, 0}, OperatingPoint{1, 3, 0},
-    OperatingPoint{2, 0, 6}, OperatingPoint{2, 1, 0}, OperatingPoint{2, 2, 0}, OperatingPoint{2, 3, 6},
-    OperatingPoint{3, 0, 0}, OperatingPoint{3, 1, 0}, OperatingPoint{3, 2, 0}, OperatingPoint{3, 3, 0}),
-    [](const auto& info) {
-      std::ostringstream name;
-      name << info.param;
-      return name.str();
-    });
-// clang-format on
+INSTANTIATE_TEST_SUITE_P(EveryOperatingPoint, ArrowsFarBeyondZero,
+                         ::testing::ValuesIn(EveryOperatingPoint()),
+                         [](const auto& info) { return PointName(info.param); });
 
 }  // namespace
 }  // namespace caldovan

@@ -9,12 +9,16 @@
 #include "engine/operating_point.h"
 #include "fakes.h"
 #include "frame_checks.h"
+#include "operating_points.h"
 
 namespace caldovan {
 namespace {
 
 using testing::ActivatedRig;
 using testing::BrokenFrame;
+using testing::EveryOperatingPoint;
+using testing::OperatingPoint;
+using testing::PointName;
 using testing::RunFrames;
 
 constexpr int kRevolution = 300;
@@ -25,14 +29,14 @@ struct Sample {
   double Pm;
 };
 
-class ContinuousRun : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+class ContinuousRun : public ::testing::TestWithParam<std::tuple<OperatingPoint, bool>> {};
 
 TEST_P(ContinuousRun, HoldsItsInvariants) {
-  const auto [hotWall, membrane, rotary] = GetParam();
+  const auto [point, rotary] = GetParam();
   ActivatedRig rig;
   EngineState& s = rig.e.s;
-  OpT_Click(rig.e, static_cast<int16_t>(hotWall));
-  OpV_Click(rig.e, static_cast<int16_t>(membrane));
+  OpT_Click(rig.e, point.hotWall);
+  OpV_Click(rig.e, point.membrane);
   if (!rotary) OptL_Click(rig.e);
 
   std::vector<Sample> run;
@@ -62,8 +66,12 @@ TEST_P(ContinuousRun, HoldsItsInvariants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperatingPoint, ContinuousRun,
-                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 4),
-                                            ::testing::Bool()));
+                         ::testing::Combine(::testing::ValuesIn(EveryOperatingPoint()),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return PointName(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "_rotary" : "_linear");
+                         });
 
 }  // namespace
 }  // namespace caldovan

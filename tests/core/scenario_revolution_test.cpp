@@ -10,33 +10,59 @@
 
 #include "engine/operating_point.h"
 #include "fakes.h"
+#include "operating_points.h"
 
 namespace caldovan {
 namespace {
 
 using testing::ActivatedRig;
+using testing::Choose;
+using testing::EveryOperatingPoint;
+using testing::OperatingPoint;
+using testing::PointName;
+using testing::RowFor;
 using testing::RunFrames;
 
-struct RevolutionCase {
-  int16_t membrane, hotWall;
+struct RevolutionFigures {
+  OperatingPoint point;
   double loopWork;  // J, clockwise positive
   const char* LabE;
-  friend std::ostream& operator<<(std::ostream& os, const RevolutionCase& c) {
-    return os << "OpV" << c.membrane << "_OpT" << c.hotWall;
-  }
 };
 
-class Revolution : public ::testing::TestWithParam<RevolutionCase> {};
+// At 50 degrees both walls are at 50 degrees: the loop encloses nothing.
+// clang-format off
+constexpr RevolutionFigures kFigures[] = {
+    // OpV OpT  loop work  LabE
+    {{0,  0},    0,        "-457"},
+    {{1,  0},    0,        "-1760"},
+    {{2,  0},    0,        "-3821"},
+    {{3,  0},    0,        "-9978"},
+    {{0,  1},    9.3040,   "-1016"},
+    {{1,  1},   17.8667,   "-2846"},
+    {{2,  1},   25.8098,   "-5423"},
+    {{3,  1},   40.2127,   "-12589"},
+    {{0,  2},   17.4005,   "-1502"},
+    {{1,  2},   33.4435,   "-3799"},
+    {{2,  2},   48.3485,   "-6829"},
+    {{3,  2},   75.4258,   "-14897"},
+    {{0,  3},   24.5302,   "-1932"},
+    {{1,  3},   47.1937,   "-4645"},
+    {{2,  3},   68.2870,   "-8079"},
+    {{3,  3},  106.6907,   "-16954"},
+};
+// clang-format on
+
+class Revolution : public ::testing::TestWithParam<OperatingPoint> {};
 
 // The loop is traced in cm3 against N/cm2 (a tenth of Patm is 1 N/cm2), so its area in N cm is a
 // hundredth of a joule. LabE sums the membrane's force times its position from mid-stroke, not
 // times its travel: it is no measure of the loop's work, and both figures are stated apart.
 TEST_P(Revolution, LoopWorkAndEnergyFigure) {
-  const RevolutionCase& c = GetParam();
+  const RevolutionFigures* c = RowFor<RevolutionFigures>(kFigures, GetParam());
+  ASSERT_NE(c, nullptr);
   ActivatedRig rig;
   const EngineState& s = rig.e.s;
-  OpV_Click(rig.e, c.membrane);
-  OpT_Click(rig.e, c.hotWall);
+  Choose(rig.e, GetParam());
   struct Point {
     double V, P, a;
   };
@@ -60,35 +86,13 @@ TEST_P(Revolution, LoopWorkAndEnergyFigure) {
     const Point& q = frames[i + 1 < 604 ? i + 1 : 304];
     twiceArea += p.V * q.P - q.V * p.P;
   }
-  EXPECT_NEAR(-twiceArea / 2 / 100, c.loopWork, 5e-5);
-  EXPECT_EQ(LabE[604], c.LabE);
+  EXPECT_NEAR(-twiceArea / 2 / 100, c->loopWork, 5e-5);
+  EXPECT_EQ(LabE[604], c->LabE);
 }
 
-// At 50 degrees both walls are at 50 degrees: the loop encloses nothing.
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(EveryOperatingPoint, Revolution, ::testing::Values(
-    //             OpV OpT  loop work  LabE
-    RevolutionCase{0,  0,    0,        "-457"},
-    RevolutionCase{1,  0,    0,        "-1760"},
-    RevolutionCase{2,  0,    0,        "-3821"},
-    RevolutionCase{3,  0,    0,        "-9978"},
-    RevolutionCase{0,  1,    9.3040,   "-1016"},
-    RevolutionCase{1,  1,   17.8667,   "-2846"},
-    RevolutionCase{2,  1,   25.8098,   "-5423"},
-    RevolutionCase{3,  1,   40.2127,   "-12589"},
-    RevolutionCase{0,  2,   17.4005,   "-1502"},
-    RevolutionCase{1,  2,   33.4435,   "-3799"},
-    RevolutionCase{2,  2,   48.3485,   "-6829"},
-    RevolutionCase{3,  2,   75.4258,   "-14897"},
-    RevolutionCase{0,  3,   24.5302,   "-1932"},
-    RevolutionCase{1,  3,   47.1937,   "-4645"},
-    RevolutionCase{2,  3,   68.2870,   "-8079"},
-    RevolutionCase{3,  3,  106.6907,   "-16954"}),
-    [](const auto& info) {
-      return "OpV" + std::to_string(info.param.membrane) + "_OpT" +
-             std::to_string(info.param.hotWall);
-    });
-// clang-format on
+INSTANTIATE_TEST_SUITE_P(EveryOperatingPoint, Revolution,
+                         ::testing::ValuesIn(EveryOperatingPoint()),
+                         [](const auto& info) { return PointName(info.param); });
 
 }  // namespace
 }  // namespace caldovan

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QSet>
+#include <QString>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
@@ -27,9 +28,11 @@
 
 #include "captions.h"
 #include "driving.h"
+#include "engine/controls.h"
 #include "fakes.h"
 #include "frame_checks.h"
 #include "ui/caption_label.h"
+#include "ui/layout.h"
 
 namespace caldovan {
 namespace {
@@ -45,17 +48,22 @@ constexpr double kClicksPerTickWeights[] = {0.25, 0.6, 0.15};
 constexpr std::chrono::milliseconds kCloseLimit = kMaxTime + 60s;
 
 struct Target {
-  const char* name;
+  QString name;
   int weight;
 };
 
 // Every control with a handler but X, which would end the run: it is pressed once, at the end.
-// The step buttons and the report button are hidden, as they stay for a user.
-constexpr Target kTargets[] = {
-    {"BtGo", 4},   {"BtStop", 3}, {"BtClear", 2}, {"BtPp", 2},   {"BtPm", 2},    {"OptR", 1},
-    {"OptL", 1},   {"OpT(0)", 1}, {"OpT(1)", 1},  {"OpT(2)", 1}, {"OpT(3)", 1},  {"OpV(0)", 1},
-    {"OpV(1)", 1}, {"OpV(2)", 1}, {"OpV(3)", 1},  {"BtStep", 1}, {"BtStepb", 1}, {"BtRel", 1},
-};
+// The step buttons and the report button are hidden, as they stay for a user. Every option
+// button of both groups, however many their tables hold.
+std::vector<Target> Targets() {
+  std::vector<Target> targets{{"BtGo", 4}, {"BtStop", 3}, {"BtClear", 2}, {"BtPp", 2},
+                              {"BtPm", 2}, {"OptR", 1},   {"OptL", 1}};
+  for (std::size_t g = 0; g < kOptionGroupCount; ++g)
+    for (std::size_t i = 0; i < kOptionButtonCounts[g]; ++i)
+      targets.push_back({ControlName(kOptionGroupNames[g], static_cast<int>(i)), 1});
+  for (const char* name : {"BtStep", "BtStepb", "BtRel"}) targets.push_back({name, 1});
+  return targets;
+}
 
 constexpr uint64_t kSeed = 20261225;
 
@@ -79,7 +87,7 @@ class Monkey final : public QObject {
   Monkey(MainWindow& window, uint64_t seed)
       : window_(window), rng_(seed), separator_(QLocale::system().decimalPoint().toStdString()) {
     std::vector<int> weights;
-    for (const Target& t : kTargets) {
+    for (const Target& t : Targets()) {
       auto* button = window.findChild<QAbstractButton*>(t.name);
       buttons_.push_back(button);
       watched_.insert(button);
