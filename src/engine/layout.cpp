@@ -258,7 +258,8 @@ static_assert(ContainersComeFirst(), "a container is unknown or listed after its
 static_assert(NamesAreUnique(), "two rows of the layout share a name");
 static_assert(EveryIsothermHasItsCaption(),
               "each hot-wall choice needs its isotherm's caption: a row IsothermCaption(i + 1)");
-static_assert(ControlsLieInTheirContainers(), "a control reaches out of its frame or picture box");
+static_assert(ControlsLieInTheirContainers(),
+              "a control reaches out of its frame or picture box: make room for it there");
 static_assert(ShapesLieUnderTheirPicturesControls(),
               "a shape is not in a picture box, or lies above a control of its picture box");
 

@@ -2,6 +2,7 @@
 // places, captions and colours the window has always shown.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,10 @@ namespace caldovan {
 namespace {
 
 std::string Row(const ControlSpec& c) {
-  return std::string(c.name) + "(" + std::to_string(c.index) + ") " + std::to_string(c.left) + " " +
-         std::to_string(c.top) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
-         " " + std::string(c.container) + " '" + std::string(c.caption) + "' " +
-         std::to_string(c.fore);
+  std::ostringstream row;
+  row << c.name << '(' << int{c.index} << ") " << c.left << ' ' << c.top << ' ' << c.width << 'x'
+      << c.height << ' ' << c.container << " '" << c.caption << "' " << c.fore;
+  return row.str();
 }
 
 std::vector<std::string> RowsFrom(std::string_view name, std::size_t count) {
