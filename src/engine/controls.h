@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <span>
 #include <string_view>
 
@@ -84,6 +85,9 @@ inline constexpr std::array<std::size_t, kOptionGroupCount> kOptionButtonCounts 
 #undef CALDOVAN_OPTION_GROUP_COUNT
 };
 
+inline constexpr std::size_t kAllOptionButtons =
+    std::accumulate(kOptionButtonCounts.begin(), kOptionButtonCounts.end(), std::size_t{0});
+
 constexpr std::size_t OptionButtonCount(OptionGroup group) {
   return kOptionButtonCounts[static_cast<std::size_t>(group)];
 }
@@ -92,26 +96,19 @@ constexpr bool IsOptionIndex(OptionGroup group, int index) {
   return index >= 0 && static_cast<std::size_t>(index) < OptionButtonCount(group);
 }
 
-// One T per option button, an array per group sized from the group's own table.
+// One T per option button: each group's own run of them, as long as its table.
 template <typename T>
-struct PerOptionButton {
-// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name and its table, not expressions
-#define CALDOVAN_OPTION_GROUP_ARRAY(id, options) std::array<T, options.size()> id{};
-  CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_ARRAY)
-#undef CALDOVAN_OPTION_GROUP_ARRAY
-
+class PerOptionButton {
+ public:
   constexpr std::span<T> operator[](OptionGroup group) {
-    switch (group) {
-#define CALDOVAN_OPTION_GROUP_CASE(id, options) \
-  case OptionGroup::id:                         \
-    return id;
-      CALDOVAN_OPTION_GROUPS(CALDOVAN_OPTION_GROUP_CASE)
-#undef CALDOVAN_OPTION_GROUP_CASE
-      case OptionGroup::Count:
-        break;
-    }
-    return {};
+    std::size_t first = 0;
+    for (std::size_t g = 0; g < static_cast<std::size_t>(group); ++g)
+      first += kOptionButtonCounts[g];
+    return std::span<T>(buttons_).subspan(first, OptionButtonCount(group));
   }
+
+ private:
+  std::array<T, kAllOptionButtons> buttons_{};
 };
 
 // Controls of the window, positions in twips relative to each control's container.
