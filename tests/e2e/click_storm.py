@@ -11,17 +11,11 @@ import sys
 import tempfile
 import time
 
-from drive_window import CLEAR, EXIT, GO, OPT_150, OPV_3L, PCT_LEFT_TOP, STOP, Failure, Window
+from drive_window import CLEAR, CONTROLS, EXIT, GO, OPT_150, OPV_3L, STOP, Failure, Window
 from xserver import Server
 
-FRM1 = (PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120)
-FRM2 = (PCT_LEFT_TOP[0] + 5640, PCT_LEFT_TOP[1] + 120)
-TARGETS = [GO, GO, GO, STOP, STOP, CLEAR, OPT_150, OPV_3L,
-           (PCT_LEFT_TOP[0] + 1200, PCT_LEFT_TOP[1], 375, 375),        # up arrow
-           (PCT_LEFT_TOP[0] + 1200, PCT_LEFT_TOP[1] + 360, 375, 375),  # down arrow
-           (FRM1[0], FRM1[1] + 240, 735, 375), (FRM1[0] + 2160, FRM1[1] + 240, 735, 375),
-           (FRM2[0], FRM2[1] + 240, 735, 375), (FRM2[0] + 2160, FRM2[1] + 240, 735, 375)]
-
+TARGETS = [GO, GO, GO, STOP, STOP, CLEAR, OPT_150, OPV_3L, CONTROLS["BtPp"], CONTROLS["BtPm"],
+           CONTROLS["OpT(0)"], CONTROLS["OpT(3)"], CONTROLS["OpV(0)"], CONTROLS["OpV(3)"]]
 
 def storm(w, clicks, targets, rng):
     """One xdotool process sends every click: thousands arrive within seconds."""

@@ -12,20 +12,29 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from geometry import load  # noqa: E402
 from xserver import Server, find_window  # noqa: E402
 
-TWIPS_PER_PIXEL = 15.0
+GEOMETRY = load()
+TWIPS_PER_PIXEL = float(GEOMETRY["twipsPerPixel"])
+CONTROLS = {name: tuple(place) for name, place in GEOMETRY["controls"].items()}
+# The client area in pixels at scale 1.
+CLIENT = tuple(round(twips / TWIPS_PER_PIXEL) for twips in GEOMETRY["client"])
 
 # Where the pictures sit in the window, in twips.
-FRM_ORIGIN = (0, 800)         # schematic
-PCT_LEFT_TOP = (8400, 360)    # PV chart box in the window
-PCT_ORIGIN = (300, 7000)      # chart axes' crossing inside the box
+FRM_ORIGIN = tuple(GEOMETRY["origins"]["Frm"])  # schematic
+PCT_LEFT_TOP = CONTROLS["Pct"][:2]              # PV chart box in the window
+PCT_ORIGIN = tuple(GEOMETRY["origins"]["Pct"])  # chart axes' crossing inside the box
 CHART = (PCT_LEFT_TOP[0] + PCT_ORIGIN[0], PCT_LEFT_TOP[1] + PCT_ORIGIN[1])
 
 RED, BLUE, GREEN = (255, 0, 0), (0, 0, 255), (0, 255, 0)
 BLACK, RIM_GREY, CAL_GREY = (0, 0, 0), (150, 150, 150), (170, 170, 170)
 
-KG, TF, VMD = 5000, 323.0, 10000
+MODEL = GEOMETRY["model"]
+KG, TF, VMD = MODEL["kg"], float(MODEL["Tf"]), MODEL["Vmd"]
+START = GEOMETRY["start"]["Tc"], GEOMETRY["start"]["Vmm"]  # the operating point at activation
+TC = [option["Tc"] for option in GEOMETRY["hotWallOptions"]]
+VMM = [option["Vmm"] for option in GEOMETRY["membraneOptions"]]
 
 
 class Failure(Exception):
@@ -146,21 +155,18 @@ def chart_point(w, x, y):
 
 
 # Controls, window twips: left, top, width, height.
-GO = (13080, 0, 615, 375)
-STOP = (15240, 0, 615, 375)
-EXIT = (15960, 0, 615, 375)
-FRM1 = (PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120)
-FRM2 = (PCT_LEFT_TOP[0] + 5640, PCT_LEFT_TOP[1] + 120)
-OPT_150 = (FRM1[0] + 1440, FRM1[1] + 240, 735, 375)
-OPV_3L = (FRM2[0] + 1440, FRM2[1] + 240, 735, 375)
-OPV_5L = (FRM2[0] + 2160, FRM2[1] + 240, 735, 375)
-CLEAR = (PCT_LEFT_TOP[0] + 1800, PCT_LEFT_TOP[1] + 360, 615, 375)
+GO, STOP, EXIT = CONTROLS["BtGo"], CONTROLS["BtStop"], CONTROLS["btexit"]
+OPT_150, TC_150 = CONTROLS["OpT(2)"], TC[2]
+OPV_3L, VMM_3L = CONTROLS["OpV(2)"], VMM[2]
+OPV_5L, VMM_5L = CONTROLS["OpV(3)"], VMM[3]
+CLEAR = CONTROLS["BtClear"]
 
 
 def initial_probes(w):
     s = w.scale
     width, height = w.size()
-    check((width, height) == (1219 * s, 532 * s), f"client area {width} x {height} at scale {s}")
+    check((width, height) == (CLIENT[0] * s, CLIENT[1] * s),
+          f"client area {width} x {height} at scale {s}")
     img = w.grab()
     fy = FRM_ORIGIN[1]
     check(img.at(*w.px(1115, fy + 3000)) == RED, "hot wall is red")
@@ -170,15 +176,16 @@ def initial_probes(w):
         colour = img.at(*w.px(1825, y))
         check(colour not in (BLUE, BLACK), f"cold wall is open at y {y} ({colour})")
     # Rim: radius 1300 to 1310 around the crank centre; at 0 and 90 degrees.
-    cx, cy = 5300, 3000 + fy
+    cx, cy = MODEL["CrankX"], MODEL["CrankY"] + fy
     for x, y in ((cx + 1305, cy), (cx, cy - 1305)):
         check(img.near(RIM_GREY, *w.px(x, y), 2 * s), f"flywheel rim at ({x}, {y})")
     check(img.near(BLACK, *chart_point(w, 1300, 0), s), "volume axis")
     check(img.near(BLACK, *chart_point(w, 0, -2000), s), "pressure axis")
-    _, _, patm, _, _ = calibration(373, 1000)
+    _, _, patm, _, _ = calibration(*START)
     check(img.at(*chart_point(w, 250, patm / 20)) == GREEN, "green calibration square")
-    check(img.near(RED, *chart_point(w, 8000, -12 * KG * 473 / 8000), 2 * s), "473 K isotherm")
-    check(img.near(BLUE, *chart_point(w, 7000, -12 * KG * 323 / 7000), 2 * s), "323 K isotherm")
+    check(img.near(RED, *chart_point(w, 8000, -12 * KG * TC[-1] / 8000), 2 * s),
+          f"{TC[-1]} K isotherm")
+    check(img.near(BLUE, *chart_point(w, 7000, -12 * KG * TF / 7000), 2 * s), f"{TF:g} K isotherm")
     # The volume cursor rides on the volume axis between 11 and 12 litres.
     x0, y0 = chart_point(w, 5500 - 100, -30)
     x1, y1 = chart_point(w, 6000 + 100, 30)
@@ -256,13 +263,13 @@ def scenario(w, send_close):
     check(c.region(*schematic_box(w)) == d.region(*schematic_box(w)), "Stop halts the engine")
 
     img = click_and_grab(w, OPT_150)
-    pmin, pmax, _, cc, r = calibration(423, 1000)
+    pmin, pmax, _, cc, r = calibration(TC_150, START[1])
     check(grey_volume_lines(img, w, cc, r), "\"150°\" draws the grey volume lines")
     check(img.near(CAL_GREY, *chart_point(w, 7000, pmin), 1), "grey line at the lowest pressure")
     check(img.near(CAL_GREY, *chart_point(w, 7000, pmax), 1), "grey line at the highest pressure")
 
     img = click_and_grab(w, OPV_3L)
-    _, _, _, cc3, r3 = calibration(423, 3000)
+    _, _, _, cc3, r3 = calibration(TC_150, VMM_3L)
     check(grey_volume_lines(img, w, cc3, r3), "\"3 litri\" redraws the grey volume lines for 3 litres")
     check(not grey_column(img, w, cc - r, -5800, -200), "the 1-litre lines are gone")
 
@@ -289,12 +296,12 @@ def small_screen_scenario(w, screen_width, screen_height):
     width, height = w.size()
     check(width <= screen_width and height <= screen_height,
           f"the window ({width} x {height}) fits the {screen_width} x {screen_height} screen")
-    check(height >= 532, "the whole height of the client area shows")
+    check(height >= CLIENT[1], "the whole height of the client area shows")
     img = click_and_grab(w, OPT_150)
-    _, _, _, cc, r = calibration(423, 1000)
+    _, _, _, cc, r = calibration(TC_150, START[1])
     check(grey_volume_lines(img, w, cc, r), "\"150°\" on the left works unscrolled")
 
-    w.scroll_to_right_end(1219)
+    w.scroll_to_right_end(CLIENT[0])
     check(w.dx > 0, f"the client area is {w.dx} pixels wider than the window")
     w.click_control(*GO)
     time.sleep(0.5)
@@ -303,7 +310,7 @@ def small_screen_scenario(w, screen_width, screen_height):
     time.sleep(0.3)
     check(shows_caption(w.grab(), w, EXIT), "Stop, scrolled into view, stops it")
     img = click_and_grab(w, OPV_5L)
-    _, _, _, cc5, r5 = calibration(423, 5000)
+    _, _, _, cc5, r5 = calibration(TC_150, VMM_5L)
     check(grey_volume_lines(img, w, cc5, r5), "\"5 litri\", scrolled into view, works")
     close_with_x(w, "X, scrolled into view, ends the program with status 0")
 

@@ -7,24 +7,11 @@
 #include <string_view>
 
 #include "engine/layout.h"
-
-namespace caldovan {
-namespace {
-
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    if (ch == '"' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out + "\"";
-}
-
-}  // namespace
-}  // namespace caldovan
+#include "json_text.h"
 
 int main() {
   using namespace caldovan;
+  using testing::Quoted;
   const auto table = LayoutTable();
   std::printf("{\"controls\": [");
   for (const ControlSpec& c : table) {

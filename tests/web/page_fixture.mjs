@@ -1,27 +1,38 @@
-// What the page tests share: the layout's positions in twips, the calibration the first
-// picture shows, a static server for the site folder, and the page opened as the window.
+// What the page tests share: the layout's positions in twips and the model's constants, as the
+// build wrote them from the program's tables (CALDOVAN_GEOMETRY names the file), the calibration
+// the first picture shows, a static server for the site folder, and the page opened as the window.
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
 import { decodePng, same } from "./devtools.mjs";
 
 export const TITLE = "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel";
-export const TWIPS_PER_PIXEL = 15;
-export const FRM_ORIGIN = [0, 800];
-export const PCT_LEFT_TOP = [8400, 360];
-export const PCT_ORIGIN = [300, 7000];
+if (!process.env.CALDOVAN_GEOMETRY) {
+  throw new Error("CALDOVAN_GEOMETRY names no file: run this through ctest, or set it to " +
+                  "tests/geometry.json in the build folder");
+}
+const GEOMETRY = JSON.parse(readFileSync(process.env.CALDOVAN_GEOMETRY, "utf8"));
+export const TWIPS_PER_PIXEL = GEOMETRY.twipsPerPixel;
+// The client area in pixels at scale 1.
+export const CLIENT = GEOMETRY.client.map((twips) => Math.round(twips / TWIPS_PER_PIXEL));
+export const FRM_ORIGIN = GEOMETRY.origins.Frm;
+export const PCT_LEFT_TOP = GEOMETRY.controls.Pct.slice(0, 2);
+export const PCT_ORIGIN = GEOMETRY.origins.Pct;
 export const CHART = [PCT_LEFT_TOP[0] + PCT_ORIGIN[0], PCT_LEFT_TOP[1] + PCT_ORIGIN[1]];
 export const RED = [255, 0, 0], BLUE = [0, 0, 255], GREEN = [0, 255, 0], BLACK = [0, 0, 0];
 export const RIM_GREY = [150, 150, 150], CAL_GREY = [170, 170, 170];
-const KG = 5000, TF = 323, VMD = 10000;
+const { kg: KG, Tf: TF, Vmd: VMD, CrankX, CrankY } = GEOMETRY.model;
+// The operating point at activation, and the hot wall of "150°".
+export const START = [GEOMETRY.start.Tc, GEOMETRY.start.Vmm];
+const TC = GEOMETRY.hotWallOptions.map((option) => option.Tc);
+export const TC_150 = TC[2];
 
 // Controls in window twips: left, top, width, height.
-export const GO = [13080, 0, 615, 375];
-export const STOP = [15240, 0, 615, 375];
-export const EXIT = [15960, 0, 615, 375];
-const FRM1 = [PCT_LEFT_TOP[0] + 2640, PCT_LEFT_TOP[1] + 120];
-export const OPT_150 = [FRM1[0] + 1440, FRM1[1] + 240, 735, 375];
-export const CLEAR = [PCT_LEFT_TOP[0] + 1800, PCT_LEFT_TOP[1] + 360, 615, 375];
+export const GO = GEOMETRY.controls.BtGo;
+export const STOP = GEOMETRY.controls.BtStop;
+export const EXIT = GEOMETRY.controls.btexit;
+export const OPT_150 = GEOMETRY.controls["OpT(2)"];
+export const CLEAR = GEOMETRY.controls.BtClear;
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -105,7 +116,7 @@ export class Window {
     this.out = out;
     this.shots = 0;
   }
-  static async open(browser, url, { scale = 1, width = 1219, height = 532, out }) {
+  static async open(browser, url, { scale = 1, width = CLIENT[0], height = CLIENT[1], out }) {
     const page = await browser.newPage({ width, height, deviceScaleFactor: scale });
     return Window.load(new Window(page, scale, out), url);
   }
@@ -181,7 +192,7 @@ export async function initialProbes(w, { whole = true } = {}) {
   const reach = (pixels) => Math.ceil(pixels * s);
   const img = await w.grab();
   if (whole) {
-    check(img.width === Math.round(1219 * s) && img.height === Math.round(532 * s),
+    check(img.width === Math.round(CLIENT[0] * s) && img.height === Math.round(CLIENT[1] * s),
           `page of ${img.width} x ${img.height} at scale ${s}`);
   }
   const fy = FRM_ORIGIN[1];
@@ -192,16 +203,17 @@ export async function initialProbes(w, { whole = true } = {}) {
     const colour = img.at(...w.px(1825, y));
     check(!same(colour, BLUE) && !same(colour, BLACK), `cold wall is open at y ${y} (${colour})`);
   }
-  const [cx, cy] = [5300, 3000 + fy];
+  const [cx, cy] = [CrankX, CrankY + fy];
   for (const [x, y] of [[cx + 1305, cy], [cx, cy - 1305]]) {
     check(img.near(RIM_GREY, ...w.px(x, y), reach(2)), `flywheel rim at (${x}, ${y})`);
   }
   check(img.near(BLACK, ...w.chartPoint(1300, 0), reach(1)), "volume axis");
   check(img.near(BLACK, ...w.chartPoint(0, -2000), reach(1)), "pressure axis");
-  const { patm } = calibration(373, 1000);
+  const { patm } = calibration(...START);
   check(same(img.at(...w.chartPoint(250, patm / 20)), GREEN), "green calibration square");
-  check(img.near(RED, ...w.chartPoint(8000, (-12 * KG * 473) / 8000), reach(2)), "473 K isotherm");
-  check(img.near(BLUE, ...w.chartPoint(7000, (-12 * KG * 323) / 7000), reach(2)), "323 K isotherm");
+  const hottest = TC[TC.length - 1];
+  check(img.near(RED, ...w.chartPoint(8000, (-12 * KG * hottest) / 8000), reach(2)), `${hottest} K isotherm`);
+  check(img.near(BLUE, ...w.chartPoint(7000, (-12 * KG * TF) / 7000), reach(2)), `${TF} K isotherm`);
   const [x0, y0] = w.chartPoint(5500 - 100, -30);
   const [x1, y1] = w.chartPoint(6000 + 100, 30);
   check(img.find(RED, x0, y0, x1, y1), "red cursor dot on the volume axis");

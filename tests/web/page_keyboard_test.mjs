@@ -7,7 +7,7 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { SKIP, findAxeCore, launch, skipUnlessBrowser } from "./devtools.mjs";
-import { TITLE, activated, serve, sleep } from "./page_fixture.mjs";
+import { CLIENT, TITLE, activated, serve, sleep } from "./page_fixture.mjs";
 
 const [site, focusTable, ...rest] = process.argv.slice(2);
 if (!site || !focusTable) throw new Error("usage: node page_keyboard_test.mjs <site> <focus_table> [--axe] <out>");
@@ -39,7 +39,7 @@ const browser = await launch();
 
 // A fresh page after its activation, with the announcements of the activation out.
 async function open() {
-  const page = await browser.newPage({ width: 1219, height: 532 });
+  const page = await browser.newPage({ width: CLIENT[0], height: CLIENT[1] });
   await page.send("Emulation.setFocusEmulationEnabled", { enabled: true });
   await page.goto(server.url);
   await activated(page);

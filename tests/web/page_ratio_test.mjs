@@ -7,7 +7,7 @@
 //   node page_ratio_test.mjs <site folder> <folder for screenshots>
 import { decodePng, launch, same, skipUnlessBrowser } from "./devtools.mjs";
 import {
-  GO, STOP, Window, check, initialProbes, runChecks, serve, sleep,
+  CLIENT, GO, STOP, Window, check, initialProbes, runChecks, serve, sleep,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -97,7 +97,7 @@ async function canvasesShowUnresampled(w, what) {
 
 // Changes the screen's ratio under the loaded page, as a move to another screen does, or its
 // size in CSS pixels and its ratio together, as a browser zoom does.
-async function changeScreen(w, { width = 1219, height = 532, deviceScaleFactor }) {
+async function changeScreen(w, { width = CLIENT[0], height = CLIENT[1], deviceScaleFactor }) {
   await w.page.emulate({ width, height, deviceScaleFactor });
   await settle(w.page);
   await idle(w.page);
@@ -124,7 +124,7 @@ async function probesAfterChanges(browser, url) {
   await changeScreen(w, { width: 1280, height: 720, deviceScaleFactor: 1.5 });
   w.scale = 1.5;
   const fitted = await w.page.evaluate(() => document.getElementById("client").getBoundingClientRect().width);
-  check(fitted === 1219, `zoomed to 150 % where it fits, the page keeps its size (${fitted})`);
+  check(fitted === CLIENT[0], `zoomed to 150 % where it fits, the page keeps its size (${fitted})`);
   await initialProbes(w, { whole: false });
   check(w.errors.length === 0, `no console error after the changes (${w.errors.join("; ")})`);
   await w.page.close();
@@ -152,7 +152,7 @@ function shrunkToFit(url) {
     const box = await w.page.evaluate(() => document.getElementById("client").getBoundingClientRect().toJSON());
     check(Math.abs(box.right - 640) < 0.5 && box.bottom <= 400,
           `zoomed to 200 % where it does not fit, the page shrinks to fit (${box.right} x ${box.bottom})`);
-    w.scale = (2 * 640) / 1219;
+    w.scale = (2 * 640) / CLIENT[0];
     await initialProbes(w, { whole: false });
     await canvasesShowUnresampled(w, "shrunk to fit at 200 %");
     check(w.errors.length === 0, `no console error shrunk to fit (${w.errors.join("; ")})`);
@@ -186,7 +186,7 @@ async function ratioChangesWhileTurning(browser, url) {
     const before = await waits(w.page);
     const t0 = Date.now();
     for (const deviceScaleFactor of ratios) {
-      await w.page.emulate({ width: 1219, height: 532, deviceScaleFactor });
+      await w.page.emulate({ width: CLIENT[0], height: CLIENT[1], deviceScaleFactor });
       await settle(w.page);
       await sleep(250);
     }
@@ -235,7 +235,7 @@ const SESSION = [...frames(6), ...frames(3, "<Step"), "Lineare", ...frames(4), "
                  ...frames(2), "Clear", ...frames(3), "150°", ...frames(3), "2 litri", ...frames(2)];
 
 async function openedAt(browser, url, scale) {
-  const w = new Window(await browser.newPage({ width: 1219, height: 532, deviceScaleFactor: scale }),
+  const w = new Window(await browser.newPage({ width: CLIENT[0], height: CLIENT[1], deviceScaleFactor: scale }),
                        scale, out);
   return Window.load(w, url);
 }

@@ -6,7 +6,7 @@
 //   node page_test.mjs <site folder> <folder for screenshots>
 import { launch, skipUnlessBrowser } from "./devtools.mjs";
 import {
-  CAL_GREY, CLEAR, EXIT, GO, OPT_150, TITLE, Window, activated, calibration, check,
+  CAL_GREY, CLEAR, EXIT, GO, OPT_150, START, TC_150, TITLE, Window, activated, calibration, check,
   initialProbes, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,
 } from "./page_fixture.mjs";
 
@@ -111,7 +111,7 @@ async function scenario(w) {
   await w.click(OPT_150);
   await sleep(500);
   let img = await w.grab();
-  const cal = calibration(423, 1000);
+  const cal = calibration(TC_150, START[1]);
   check(greyColumn(img, w, cal.c - cal.r, -5800, -200) && greyColumn(img, w, cal.c + cal.r, -5800, -200),
         '"150°" draws the grey volume lines');
   check(img.near(CAL_GREY, ...w.chartPoint(7000, cal.pmin), 1), "grey line at the lowest pressure");
