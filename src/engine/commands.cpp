@@ -11,11 +11,15 @@
 namespace caldovan {
 namespace {
 
+constexpr int16_t kStartMembraneOption = 0;  // "1 litro"
+constexpr int16_t kStartHotWallOption = 1;   // "100°"
+
 void AssignParameters(EngineState& s) {
   s.Rotary = true;
   s.Rcrank = 350;
-  s.Vmm = 1000;
-  s.Amem = 400;
+  // The starting membrane's, before its handler runs.
+  s.Vmm = kMembraneOptions[kStartMembraneOption].Vmm;
+  s.Amem = kMembraneOptions[kStartMembraneOption].Amem;
   s.Vmd = 10000;
   s.a = -kHalfTurn / 13.2;
   s.b = -kHalfTurn / 13.2;
@@ -37,9 +41,6 @@ void AssignParameters(EngineState& s) {
   s.Tamb = 298;
   s.Tf = 323;
 }
-
-constexpr int16_t kStartMembraneOption = 0;  // "1 litro"
-constexpr int16_t kStartHotWallOption = 1;   // "100°"
 
 }  // namespace
 
