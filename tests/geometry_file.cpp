@@ -1,13 +1,14 @@
 // Writes, as JSON, what the end-to-end scripts probe and compute with, from the program's own
 // tables: every control's rectangle in window twips, by name(index), its containers' places
 // added; the client area; the drawing origins and the model's constants as activation sets them;
-// and both option tables. The build runs it, so that no script keeps a copy.
+// both option tables and the palette. The build runs it, so that no script keeps a copy.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "engine/layout.h"
 #include "json_text.h"
+#include "model/colour.h"
 #include "model/engine_state.h"
 #include "null_host.h"
 #include "render/pixels.h"
@@ -71,7 +72,19 @@ void WriteOptions(std::FILE* out) {
                  Quoted(o.caption).c_str(), o.Vmm, o.Amem);
     separator = ", ";
   }
-  std::fprintf(out, "]\n");
+  std::fprintf(out, "],\n");
+}
+
+// Each role's colour as red, green and blue.
+void WritePalette(std::FILE* out) {
+  std::fprintf(out, "  \"palette\": {");
+  const char* separator = "\n";
+  for (const ColourRole& role : kPalette) {
+    std::fprintf(out, "%s    %s: [%d, %d, %d]", separator, Quoted(role.name).c_str(),
+                 RedOf(role.colour), GreenOf(role.colour), BlueOf(role.colour));
+    separator = ",\n";
+  }
+  std::fprintf(out, "\n  }\n");
 }
 
 }  // namespace
@@ -103,6 +116,7 @@ int main(int argc, char** argv) {
   // The operating point that activation chooses.
   std::fprintf(out, "  \"start\": {\"Tc\": %.17g, \"Vmm\": %d},\n", s.Tc, s.Vmm);
   WriteOptions(out);
+  WritePalette(out);
   std::fprintf(out, "}\n");
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 // caption are drawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace caldovan {
 
@@ -61,5 +63,33 @@ inline constexpr Colour kCursor            = kRed;                // Sp0, Spx, S
 inline constexpr Colour kWaitingTextColour = kRed;                // "calcolo..."
 inline constexpr Colour kEnergyTextColour  = kBlack;              // a revolution's energy
 // clang-format on
+
+struct ColourRole {
+  std::string_view name;
+  Colour colour;
+};
+
+// Every role by name, for what looks at the program from outside: the end-to-end scripts read it
+// from the file the build writes, and a test holds it to the colours the program must show.
+inline constexpr std::array kPalette{
+    ColourRole{"ink", kInk},
+    ColourRole{"hotWall", kHotWall},
+    ColourRole{"coldWall", kColdWall},
+    ColourRole{"rails", kRails},
+    ColourRole{"movingParts", kMovingParts},
+    ColourRole{"guideBars", kGuideBars},
+    ColourRole{"magnets", kMagnets},
+    ColourRole{"calibrationSquare", kCalibrationSquare},
+    ColourRole{"squareCaption", kSquareCaption},
+    ColourRole{"calibrationGrey", kCalibrationGrey},
+    ColourRole{"ambientIsotherm", kAmbientIsotherm},
+    ColourRole{"ambientCaption", kAmbientCaption},
+    ColourRole{"coldWallIsotherm", kColdWallIsotherm},
+    ColourRole{"hotWallIsotherm", kHotWallIsotherm},
+    ColourRole{"labelBackground", kLabelBackground},
+    ColourRole{"cursor", kCursor},
+    ColourRole{"waitingText", kWaitingTextColour},
+    ColourRole{"energyText", kEnergyTextColour},
+};
 
 }  // namespace caldovan

@@ -88,18 +88,18 @@ TEST_F(Calibrated, ArrowsShiftTheLineUntilTheNextChoice) {
   for (void (*arrow)(Engine&) : {&BtPp_Click, &BtPp_Click, &BtPm_Click}) {
     s.Revs = 3;
     rig.ui.caption[RecordingControls::Index(Ctl::LabE)] = "12";
-    rig.ui.SetForeColour(Ctl::LabE, kBlack);
+    rig.ui.SetForeColour(Ctl::LabE, kEnergyTextColour);
     arrow(e);
     EXPECT_EQ(s.Revs, 0);
     EXPECT_EQ(rig.ui.Caption(Ctl::LabE), "calcolo...");
-    EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kRed);
+    EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kWaitingTextColour);
   }
   EXPECT_NEAR(s.Patm, calibrated - 50, 1e-9);
   // The chart was cleared: the grey lines are gone, the atmospheric line is at the new level.
   for (std::size_t i = LastClear(); i < rig.pct.calls.size(); ++i)
     EXPECT_NE(PctCall(i).colour, kCalibrationGrey) << "call " << i;
   ExpectLine(PctCall(LastClear() + kAtmosphericLine), kPctX0, kPctY0 + s.Patm, kPctX0 + 8500,
-             kPctY0 + s.Patm, kBlack);
+             kPctY0 + s.Patm, kInk);
   OpT_Click(e, 1);
   EXPECT_EQ(s.Patm, calibrated);
   BtPm_Click(e);

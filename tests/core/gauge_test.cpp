@@ -36,7 +36,7 @@ TEST_F(Gauge, Ruler) {
     const double length = mark == '.' ? 40 : mark == '5' ? 100 : mark == 'X' ? 150 : 300;
     const double y = 4700 + 50 * i;
     SCOPED_TRACE(i);
-    ExpectLine(rig.pcc.calls[static_cast<std::size_t>(i + 90)], 0, y, length, y, kBlack);
+    ExpectLine(rig.pcc.calls[static_cast<std::size_t>(i + 90)], 0, y, length, y, kInk);
   }
 }
 

@@ -38,8 +38,8 @@ TEST_F(Chart, BackgroundDrawing) {
   DrawChart(e.s, e.Pct);
   ASSERT_EQ(rig.pct.calls.size() - mark, kBackgroundCalls);
   const Call* c = &rig.pct.calls[mark];
-  ExpectLine(c[0], 300, 7000, 9300, 7000, kBlack);
-  ExpectLine(c[1], 300, 7000, 300, 500, kBlack);
+  ExpectLine(c[0], 300, 7000, 9300, 7000, kInk);
+  ExpectLine(c[1], 300, 7000, 300, 500, kInk);
   // Long ticks at every fifth litre and tenth of an atmosphere, longer at every tenth.
   constexpr double kLengths[31] = {
       200, 100, 100, 100, 100, 150, 100, 100, 100, 100, 200, 100, 100, 100, 100, 150,
@@ -50,13 +50,13 @@ TEST_F(Chart, BackgroundDrawing) {
   constexpr double kStep = 362.91785699;
   for (int i = 0; i <= 30; ++i) {
     const double len = kLengths[i];
-    ExpectLine(c[2 + 2 * i], 300 + 500 * i, 7000, 300 + 500 * i, 7000 + len, kBlack);
-    ExpectLine(c[3 + 2 * i], 300, 7000 - i * kStep, 300 - len, 7000 - i * kStep, kBlack, 1e-6);
+    ExpectLine(c[2 + 2 * i], 300 + 500 * i, 7000, 300 + 500 * i, 7000 + len, kInk);
+    ExpectLine(c[3 + 2 * i], 300, 7000 - i * kStep, 300 - len, 7000 - i * kStep, kInk, 1e-6);
   }
   ASSERT_EQ(c[64].op, "fill");
   ASSERT_EQ(c[65].op, "box");
-  EXPECT_EQ(c[64].colour, kGreen);
-  EXPECT_EQ(c[65].colour, kBlack);
+  EXPECT_EQ(c[64].colour, kCalibrationSquare);
+  EXPECT_EQ(c[65].colour, kInk);
   for (const Call* sq : {&c[64], &c[65]}) {
     EXPECT_EQ(sq->args[0], 300);
     EXPECT_EQ(sq->args[1], 7000);
@@ -70,10 +70,13 @@ TEST_F(Chart, BackgroundDrawing) {
     int segments;
     double firstX;
   };
-  const Curve curves[] = {
-      {kGreen, 56, 2900}, {kBlue, 53, 3200}, {kRed, 48, 3700}, {kRed, 43, 4200}, {kRed, 38, 4700}};
+  const Curve curves[] = {{kAmbientIsotherm, 56, 2900},
+                          {kColdWallIsotherm, 53, 3200},
+                          {kHotWallIsotherm, 48, 3700},
+                          {kHotWallIsotherm, 43, 4200},
+                          {kHotWallIsotherm, 38, 4700}};
   const Call* seg = &c[66];
-  ExpectLine(seg[0], 3200, 7000 - 6166, 3300, 7000 - 5960, kGreen);
+  ExpectLine(seg[0], 3200, 7000 - 6166, 3300, 7000 - 5960, kAmbientIsotherm);
   for (const Curve& curve : curves) {
     EXPECT_EQ(seg[0].args[0], kPctX0 + curve.firstX);
     for (int k = 0; k < curve.segments; ++k) {
@@ -97,7 +100,7 @@ void ExpectFreshChart(const Rig& rig, std::size_t clear) {
   const EngineState& s = rig.e.s;
   ASSERT_EQ(rig.pct.calls.at(clear).op, "clear");
   ExpectLine(rig.pct.calls.at(clear + kAtmosphericLine), kPctX0, kPctY0 + s.Patm, kPctX0 + 8500,
-             kPctY0 + s.Patm, kBlack);
+             kPctY0 + s.Patm, kInk);
   const Call& point = rig.pct.calls.at(clear + kClearsSegment);
   ASSERT_EQ(point.op, "line");
   EXPECT_EQ(point.args[0], point.args[2]);
@@ -112,7 +115,7 @@ TEST_F(Chart, ClearWhileStopped) {
   ASSERT_EQ(rig.pct.calls.size(), clear + kClearsSegment + 1);
   ExpectFreshChart(rig, clear);
   ExpectLine(PctCall(clear + kClearsSegment), kPctX0 + s.Vt / 2.0, kPctY0 + std::nearbyint(s.Pm),
-             kPctX0 + s.Vt / 2.0, kPctY0 + s.Pm, kBlack);
+             kPctX0 + s.Vt / 2.0, kPctY0 + s.Pm, kInk);
   EXPECT_EQ(s.a, a + kFrameStep);
   EXPECT_EQ(rig.frm.Count("clear"), frames + 1);
   EXPECT_FALSE(s.Running);
@@ -136,7 +139,7 @@ TEST_F(Chart, ClearWhileRunningRestartsTheTrace) {
   }
   EXPECT_TRUE(halfTwip) << "no odd total volume in the run";
   ExpectLine(rig.pct.calls.back(), rig.pct.calls.back().args[0], rig.pct.calls.back().args[1],
-             kPctX0 + s.Vt / 2.0, kPctY0 + s.Pm, kBlack);
+             kPctX0 + s.Vt / 2.0, kPctY0 + s.Pm, kInk);
 }
 
 // Records every placement of a shape, in order.

@@ -77,7 +77,7 @@ TEST_F(RunLoopTest, EnergyLabelWaitsOneFullRevolutionAfterARecalibration) {
   rig.ui.caption[RecordingControls::Index(Ctl::LabE)].clear();
   while (s.Revs == 0) BtStep_Click(e);
   EXPECT_EQ(rig.ui.Caption(Ctl::LabE), "calcolo...");
-  EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kRed);
+  EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kWaitingTextColour);
   // The next wrap shows what the full revolution accumulated before it, rounded.
   double accumulated = 0;
   while (s.Revs == 1) {
@@ -88,7 +88,7 @@ TEST_F(RunLoopTest, EnergyLabelWaitsOneFullRevolutionAfterARecalibration) {
   EXPECT_EQ(rig.ui.Caption(Ctl::LabE),
             std::to_string(static_cast<long long>(std::nearbyint(accumulated))))
       << "of " << accumulated;
-  EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kBlack);
+  EXPECT_EQ(rig.ui.Fore(Ctl::LabE), kEnergyTextColour);
 }
 
 TEST_F(RunLoopTest, SecondAngleEqualsTheFirstAfterAnyMixOfSteps) {
@@ -404,7 +404,7 @@ TEST_P(ClickAtTheCap, RestartsTheTrace) {
   // The second frame's segment, the chart's only black line after the click, is one point.
   std::vector<testing::RecordingSurface::Call> segments;
   for (std::size_t i = afterClick; i < rig.pct.calls.size(); ++i)
-    if (rig.pct.calls[i].op == "line" && rig.pct.calls[i].colour == kBlack)
+    if (rig.pct.calls[i].op == "line" && rig.pct.calls[i].colour == kInk)
       segments.push_back(rig.pct.calls[i]);
   ASSERT_EQ(segments.size(), 1u);
   const std::vector<double>& p = segments[0].args;

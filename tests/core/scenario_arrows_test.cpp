@@ -97,12 +97,12 @@ class ArrowsFarBeyondZero : public ::testing::TestWithParam<OperatingPoint> {
           return "pressure tick at " + std::to_string(c.args[1]);
         if (i > 0.5 && (c.args[1] > kPctY0) != (s.Patm > 0)) return "tick on the wrong side";
         ++ticks;
-      } else if (c.op == "fill" && c.colour == kGreen) {
+      } else if (c.op == "fill" && c.colour == kCalibrationSquare) {
         if (c.args[3] != kPctY0 - step) return "square of the wrong height";
         if ((c.args[3] > kPctY0) != (s.Patm > 0)) return "square on the wrong side";
         ++squares;
       } else if (c.op == "line" && c.args[0] == kPctX0 && c.args[2] == kPctX0 + 8500 &&
-                 c.args[1] == c.args[3] && c.colour == kBlack) {
+                 c.args[1] == c.args[3] && c.colour == kInk) {
         if (c.args[1] != kPctY0 + s.Patm) return "atmospheric line off Patm";
         if ((c.args[1] > kPctY0) != (s.Patm > 0)) return "atmospheric line on the wrong side";
         ++lines;

@@ -27,8 +27,12 @@ PCT_LEFT_TOP = CONTROLS["Pct"][:2]              # PV chart box in the window
 PCT_ORIGIN = tuple(GEOMETRY["origins"]["Pct"])  # chart axes' crossing inside the box
 CHART = (PCT_LEFT_TOP[0] + PCT_ORIGIN[0], PCT_LEFT_TOP[1] + PCT_ORIGIN[1])
 
-RED, BLUE, GREEN = (255, 0, 0), (0, 0, 255), (0, 255, 0)
-BLACK, RIM_GREY, CAL_GREY = (0, 0, 0), (150, 150, 150), (170, 170, 170)
+# The colours by role, as the program's palette has them.
+PALETTE = {role: tuple(rgb) for role, rgb in GEOMETRY["palette"].items()}
+INK, CAL_GREY, CURSOR = PALETTE["ink"], PALETTE["calibrationGrey"], PALETTE["cursor"]
+HOT_WALL, COLD_WALL, GUIDE_BARS = PALETTE["hotWall"], PALETTE["coldWall"], PALETTE["guideBars"]
+CAL_SQUARE = PALETTE["calibrationSquare"]
+HOT_ISOTHERM, COLD_ISOTHERM = PALETTE["hotWallIsotherm"], PALETTE["coldWallIsotherm"]
 
 MODEL = GEOMETRY["model"]
 KG, TF, VMD = MODEL["kg"], float(MODEL["Tf"]), MODEL["Vmd"]
@@ -169,27 +173,27 @@ def initial_probes(w):
           f"client area {width} x {height} at scale {s}")
     img = w.grab()
     fy = FRM_ORIGIN[1]
-    check(img.at(*w.px(1115, fy + 3000)) == RED, "hot wall is red")
-    check(img.at(*w.px(1825, fy + 1100)) == BLUE, "cold wall, upper part, is blue")
-    check(img.at(*w.px(1825, fy + 5000)) == BLUE, "cold wall, lower part, is blue")
+    check(img.at(*w.px(1115, fy + 3000)) == HOT_WALL, "hot wall")
+    check(img.at(*w.px(1825, fy + 1100)) == COLD_WALL, "cold wall, upper part")
+    check(img.at(*w.px(1825, fy + 5000)) == COLD_WALL, "cold wall, lower part")
     for y in (fy + 2350, fy + 3650):
         colour = img.at(*w.px(1825, y))
-        check(colour not in (BLUE, BLACK), f"cold wall is open at y {y} ({colour})")
+        check(colour not in (COLD_WALL, INK), f"cold wall is open at y {y} ({colour})")
     # Rim: radius 1300 to 1310 around the crank centre; at 0 and 90 degrees.
     cx, cy = MODEL["CrankX"], MODEL["CrankY"] + fy
     for x, y in ((cx + 1305, cy), (cx, cy - 1305)):
-        check(img.near(RIM_GREY, *w.px(x, y), 2 * s), f"flywheel rim at ({x}, {y})")
-    check(img.near(BLACK, *chart_point(w, 1300, 0), s), "volume axis")
-    check(img.near(BLACK, *chart_point(w, 0, -2000), s), "pressure axis")
+        check(img.near(GUIDE_BARS, *w.px(x, y), 2 * s), f"flywheel rim at ({x}, {y})")
+    check(img.near(INK, *chart_point(w, 1300, 0), s), "volume axis")
+    check(img.near(INK, *chart_point(w, 0, -2000), s), "pressure axis")
     _, _, patm, _, _ = calibration(*START)
-    check(img.at(*chart_point(w, 250, patm / 20)) == GREEN, "green calibration square")
-    check(img.near(RED, *chart_point(w, 8000, -12 * KG * TC[-1] / 8000), 2 * s),
+    check(img.at(*chart_point(w, 250, patm / 20)) == CAL_SQUARE, "calibration square")
+    check(img.near(HOT_ISOTHERM, *chart_point(w, 8000, -12 * KG * TC[-1] / 8000), 2 * s),
           f"{TC[-1]} K isotherm")
-    check(img.near(BLUE, *chart_point(w, 7000, -12 * KG * TF / 7000), 2 * s), f"{TF:g} K isotherm")
+    check(img.near(COLD_ISOTHERM, *chart_point(w, 7000, -12 * KG * TF / 7000), 2 * s), f"{TF:g} K isotherm")
     # The volume cursor rides on the volume axis between 11 and 12 litres.
     x0, y0 = chart_point(w, 5500 - 100, -30)
     x1, y1 = chart_point(w, 6000 + 100, 30)
-    check(img.find(RED, x0, y0, x1, y1), "red cursor dot on the volume axis")
+    check(img.find(CURSOR, x0, y0, x1, y1), "cursor dot on the volume axis")
     for name, control in (("Go", GO), ("Stop", STOP), ("X", EXIT)):
         check(shows_caption(img, w, control), f"button {name} shows its caption")
     return img
@@ -253,7 +257,7 @@ def scenario(w, send_close):
     time.sleep(0.5)
     b = w.grab()
     check(a.region(*schematic_box(w)) != b.region(*schematic_box(w)), "the engine turns after Go")
-    check(b.count(BLACK, *chart_box(w)) > a.count(BLACK, *chart_box(w)), "the PV trace grows")
+    check(b.count(INK, *chart_box(w)) > a.count(INK, *chart_box(w)), "the PV trace grows")
 
     w.click_control(*STOP)
     time.sleep(0.3)

@@ -19,8 +19,9 @@ export const FRM_ORIGIN = GEOMETRY.origins.Frm;
 export const PCT_LEFT_TOP = GEOMETRY.controls.Pct.slice(0, 2);
 export const PCT_ORIGIN = GEOMETRY.origins.Pct;
 export const CHART = [PCT_LEFT_TOP[0] + PCT_ORIGIN[0], PCT_LEFT_TOP[1] + PCT_ORIGIN[1]];
-export const RED = [255, 0, 0], BLUE = [0, 0, 255], GREEN = [0, 255, 0], BLACK = [0, 0, 0];
-export const RIM_GREY = [150, 150, 150], CAL_GREY = [170, 170, 170];
+// The colours by role, as the program's palette has them.
+const PALETTE = GEOMETRY.palette;
+export const INK = PALETTE.ink, CAL_GREY = PALETTE.calibrationGrey;
 const { kg: KG, Tf: TF, Vmd: VMD, CrankX, CrankY } = GEOMETRY.model;
 // The operating point at activation, and the hot wall of "150°".
 export const START = [GEOMETRY.start.Tc, GEOMETRY.start.Vmm];
@@ -196,27 +197,27 @@ export async function initialProbes(w, { whole = true } = {}) {
           `page of ${img.width} x ${img.height} at scale ${s}`);
   }
   const fy = FRM_ORIGIN[1];
-  check(same(img.at(...w.px(1115, fy + 3000)), RED), "hot wall is red");
-  check(same(img.at(...w.px(1825, fy + 1100)), BLUE), "cold wall, upper part, is blue");
-  check(same(img.at(...w.px(1825, fy + 5000)), BLUE), "cold wall, lower part, is blue");
+  check(same(img.at(...w.px(1115, fy + 3000)), PALETTE.hotWall), "hot wall");
+  check(same(img.at(...w.px(1825, fy + 1100)), PALETTE.coldWall), "cold wall, upper part");
+  check(same(img.at(...w.px(1825, fy + 5000)), PALETTE.coldWall), "cold wall, lower part");
   for (const y of [fy + 2350, fy + 3650]) {
     const colour = img.at(...w.px(1825, y));
-    check(!same(colour, BLUE) && !same(colour, BLACK), `cold wall is open at y ${y} (${colour})`);
+    check(!same(colour, PALETTE.coldWall) && !same(colour, INK), `cold wall is open at y ${y} (${colour})`);
   }
   const [cx, cy] = [CrankX, CrankY + fy];
   for (const [x, y] of [[cx + 1305, cy], [cx, cy - 1305]]) {
-    check(img.near(RIM_GREY, ...w.px(x, y), reach(2)), `flywheel rim at (${x}, ${y})`);
+    check(img.near(PALETTE.guideBars, ...w.px(x, y), reach(2)), `flywheel rim at (${x}, ${y})`);
   }
-  check(img.near(BLACK, ...w.chartPoint(1300, 0), reach(1)), "volume axis");
-  check(img.near(BLACK, ...w.chartPoint(0, -2000), reach(1)), "pressure axis");
+  check(img.near(INK, ...w.chartPoint(1300, 0), reach(1)), "volume axis");
+  check(img.near(INK, ...w.chartPoint(0, -2000), reach(1)), "pressure axis");
   const { patm } = calibration(...START);
-  check(same(img.at(...w.chartPoint(250, patm / 20)), GREEN), "green calibration square");
+  check(same(img.at(...w.chartPoint(250, patm / 20)), PALETTE.calibrationSquare), "calibration square");
   const hottest = TC[TC.length - 1];
-  check(img.near(RED, ...w.chartPoint(8000, (-12 * KG * hottest) / 8000), reach(2)), `${hottest} K isotherm`);
-  check(img.near(BLUE, ...w.chartPoint(7000, (-12 * KG * TF) / 7000), reach(2)), `${TF} K isotherm`);
+  check(img.near(PALETTE.hotWallIsotherm, ...w.chartPoint(8000, (-12 * KG * hottest) / 8000), reach(2)), `${hottest} K isotherm`);
+  check(img.near(PALETTE.coldWallIsotherm, ...w.chartPoint(7000, (-12 * KG * TF) / 7000), reach(2)), `${TF} K isotherm`);
   const [x0, y0] = w.chartPoint(5500 - 100, -30);
   const [x1, y1] = w.chartPoint(6000 + 100, 30);
-  check(img.find(RED, x0, y0, x1, y1), "red cursor dot on the volume axis");
+  check(img.find(PALETTE.cursor, x0, y0, x1, y1), "cursor dot on the volume axis");
   for (const [name, [l, t, bw, bh]] of [["Go", GO], ["Stop", STOP], ["X", EXIT]]) {
     const [bx0, by0] = w.px(l, t);
     const [bx1, by1] = w.px(l + bw, t + bh);
@@ -229,8 +230,8 @@ export async function initialProbes(w, { whole = true } = {}) {
   // In device pixels as the page rounds them: the chart's box, then the axis inside it.
   const ax = Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL) * s) + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
   const ay = Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL) * s) + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
-  check(same(img.at(ax, ay), BLACK) && !same(img.at(ax, ay - 1), BLACK) &&
-        !same(img.at(ax, ay + 1), BLACK), "the volume axis is one sharp device pixel");
+  check(same(img.at(ax, ay), INK) && !same(img.at(ax, ay - 1), INK) &&
+        !same(img.at(ax, ay + 1), INK), "the volume axis is one sharp device pixel");
   return img;
 }
 
@@ -247,7 +248,7 @@ export async function turnsAfterGo(w) {
   const rate = ((after.frames - before.frames) * 1000) / (Date.now() - t0);
   const b = await w.grab();
   check(!a.region(...schematicBox(w)).equals(b.region(...schematicBox(w))), "the engine turns after Go");
-  check(b.count(BLACK, ...chartBox(w)) > a.count(BLACK, ...chartBox(w)), "the PV trace grows");
+  check(b.count(INK, ...chartBox(w)) > a.count(INK, ...chartBox(w)), "the PV trace grows");
   return { rate, perFrame: (1000 * (after.busy - before.busy)) / (after.timed - before.timed) };
 }
 
