@@ -13,16 +13,29 @@ As a program:
   xserver.py window [--timeout SECONDS] [--alive PID]
       waits on $DISPLAY for the program's window and prints its id; exits 1 when it does not
       come, or when process PID ends first
-As a module: Server, find_window, WINDOW_TITLE.
+As a module: Server, find_window, missing_packages, SKIP, WINDOW_TITLE.
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import time
 
 # As the program sets it; the only spelling in the tests and scripts.
 WINDOW_TITLE = "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel"
+
+# The exit status that CTest counts as a skip.
+SKIP = 77
+
+# The Debian package of each program the tests that show the window run.
+PACKAGES = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
+            "convert": "imagemagick"}
+
+
+def missing_packages(programs=("Xvfb",)):
+    """The Debian packages of those of `programs` that are not installed, each once."""
+    return sorted({PACKAGES[p] for p in programs if shutil.which(p) is None})
 
 
 class Server:

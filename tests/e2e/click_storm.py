@@ -11,7 +11,8 @@ import sys
 import tempfile
 import time
 
-from drive_window import CLEAR, CONTROLS, EXIT, GO, OPT_150, OPV_3L, STOP, Failure, Window
+from drive_window import (CLEAR, CONTROLS, EXIT, GO, OPT_150, OPV_3L, STOP, Failure, Window,
+                          skip_if_missing)
 from xserver import Server
 
 TARGETS = [GO, GO, GO, STOP, STOP, CLEAR, OPT_150, OPV_3L, CONTROLS["BtPp"], CONTROLS["BtPm"],
@@ -38,10 +39,14 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--clicks", type=int, default=3000)
     parser.add_argument("--stack-kib", type=int, default=0)
-    parser.add_argument("--seed", type=int, default=None)
+    # Fixed, so that a failing run can be run again as it was; "random" for a fresh one.
+    parser.add_argument("--seed", default="20261225")
     args = parser.parse_args()
-    seed = args.seed if args.seed is not None else random.randrange(1 << 30)
-    print("storm seed", seed)
+    skip = skip_if_missing("the click storm")
+    if skip:
+        return skip
+    seed = random.randrange(1 << 30) if args.seed == "random" else int(args.seed)
+    print(f"storm seed {seed} (again with --seed {seed})")
     rng = random.Random(seed)
 
     screen = Server("1600x900x24")

@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from geometry import load  # noqa: E402
-from xserver import Server, find_window  # noqa: E402
+from xserver import SKIP, Server, find_window, missing_packages  # noqa: E402
 
 GEOMETRY = load()
 TWIPS_PER_PIXEL = float(GEOMETRY["twipsPerPixel"])
@@ -33,6 +33,9 @@ INK, CAL_GREY, CURSOR = PALETTE["ink"], PALETTE["calibrationGrey"], PALETTE["cur
 HOT_WALL, COLD_WALL, GUIDE_BARS = PALETTE["hotWall"], PALETTE["coldWall"], PALETTE["guideBars"]
 CAL_SQUARE = PALETTE["calibrationSquare"]
 HOT_ISOTHERM, COLD_ISOTHERM = PALETTE["hotWallIsotherm"], PALETTE["coldWallIsotherm"]
+
+# What driving the window and reading it back run.
+PROGRAMS = ("Xvfb", "xdotool", "import", "convert")
 
 MODEL = GEOMETRY["model"]
 KG, TF, VMD = MODEL["kg"], float(MODEL["Tf"]), MODEL["Vmd"]
@@ -319,6 +322,15 @@ def small_screen_scenario(w, screen_width, screen_height):
     close_with_x(w, "X, scrolled into view, ends the program with status 0")
 
 
+def skip_if_missing(what):
+    """Returns SKIP, after saying which Debian packages to install, when a program is missing."""
+    missing = missing_packages(PROGRAMS)
+    if not missing:
+        return None
+    print(f"skipped: {what} needs {' '.join(missing)} (Debian: apt install {' '.join(missing)})")
+    return SKIP
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
@@ -327,6 +339,9 @@ def main():
     ap.add_argument("--out", default=None)
     ap.add_argument("--screen", default=None, help="WIDTHxHEIGHT: a small screen, at scale 1")
     args = ap.parse_args()
+    skip = skip_if_missing("driving the window")
+    if skip:
+        return skip
     workdir = args.out or tempfile.mkdtemp()
     os.makedirs(workdir, exist_ok=True)
     small = tuple(map(int, args.screen.split("x"))) if args.screen else None

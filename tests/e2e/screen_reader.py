@@ -17,11 +17,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xserver import Server, WINDOW_TITLE  # noqa: E402
+import xserver  # noqa: E402
+from xserver import SKIP, Server, WINDOW_TITLE  # noqa: E402
 import wayland  # noqa: E402
 from drive_window import Failure, check  # noqa: E402
 
-SKIP = 77
 ANNOUNCE_INTERVAL = 0.5  # seconds: each live value at most twice a second
 ROLES = {"push button": {"push button", "button"}}  # at-spi2-core 2.56 says "button"
 LIVE = {"Fase del ciclo", "Volume della camera membrana"}
@@ -187,7 +187,8 @@ def main():
     parser.add_argument("--in-session", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
 
-    missing = missing_packages() + (wayland.missing_packages() if args.wayland else [])
+    display = wayland.missing_packages() if args.wayland else xserver.missing_packages()
+    missing = missing_packages() + display
     if missing:
         print(f"skipped: the screen-reader test needs {' '.join(missing)} "
               f"(Debian: apt install {' '.join(missing)})")
