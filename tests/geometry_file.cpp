@@ -45,45 +45,47 @@ Place ContainerPlace(const ControlSpec& c) {
   return place;
 }
 
-void WriteControls(std::FILE* out) {
-  std::fprintf(out, "  \"controls\": {");
-  const char* separator = "\n";
-  for (const ControlSpec& c : LayoutTable()) {
-    const Place at = ContainerPlace(c);
-    std::fprintf(out, "%s    %s: [%d, %d, %d, %d]", separator, Quoted(NameOf(c)).c_str(),
-                 at.left + c.left, at.top + c.top, c.width, c.height);
-    separator = ",\n";
+// Writes each of `items` as `write` puts it, `separator` between two.
+template <typename Items, typename Write>
+void WriteEach(std::FILE* out, const Items& items, const char* separator, Write write) {
+  const char* before = "";
+  for (const auto& item : items) {
+    std::fputs(before, out);
+    write(item);
+    before = separator;
   }
+}
+
+void WriteControls(std::FILE* out) {
+  std::fprintf(out, "  \"controls\": {\n");
+  WriteEach(out, LayoutTable(), ",\n", [out](const ControlSpec& c) {
+    const Place at = ContainerPlace(c);
+    std::fprintf(out, "    %s: [%d, %d, %d, %d]", Quoted(NameOf(c)).c_str(), at.left + c.left,
+                 at.top + c.top, c.width, c.height);
+  });
   std::fprintf(out, "\n  },\n");
 }
 
 void WriteOptions(std::FILE* out) {
   std::fprintf(out, "  \"hotWallOptions\": [");
-  const char* separator = "";
-  for (const HotWallOption& o : kHotWallOptions) {
-    std::fprintf(out, "%s{\"caption\": %s, \"Tc\": %.17g}", separator, Quoted(o.caption).c_str(),
-                 o.Tc);
-    separator = ", ";
-  }
+  WriteEach(out, kHotWallOptions, ", ", [out](const HotWallOption& o) {
+    std::fprintf(out, "{\"caption\": %s, \"Tc\": %.17g}", Quoted(o.caption).c_str(), o.Tc);
+  });
   std::fprintf(out, "],\n  \"membraneOptions\": [");
-  separator = "";
-  for (const MembraneOption& o : kMembraneOptions) {
-    std::fprintf(out, "%s{\"caption\": %s, \"Vmm\": %d, \"Amem\": %d}", separator,
-                 Quoted(o.caption).c_str(), o.Vmm, o.Amem);
-    separator = ", ";
-  }
+  WriteEach(out, kMembraneOptions, ", ", [out](const MembraneOption& o) {
+    std::fprintf(out, "{\"caption\": %s, \"Vmm\": %d, \"Amem\": %d}", Quoted(o.caption).c_str(),
+                 o.Vmm, o.Amem);
+  });
   std::fprintf(out, "],\n");
 }
 
 // Each role's colour as red, green and blue.
 void WritePalette(std::FILE* out) {
-  std::fprintf(out, "  \"palette\": {");
-  const char* separator = "\n";
-  for (const ColourRole& role : kPalette) {
-    std::fprintf(out, "%s    %s: [%d, %d, %d]", separator, Quoted(role.name).c_str(),
-                 RedOf(role.colour), GreenOf(role.colour), BlueOf(role.colour));
-    separator = ",\n";
-  }
+  std::fprintf(out, "  \"palette\": {\n");
+  WriteEach(out, kPalette, ",\n", [out](const ColourRole& role) {
+    std::fprintf(out, "    %s: [%d, %d, %d]", Quoted(role.name).c_str(), RedOf(role.colour),
+                 GreenOf(role.colour), BlueOf(role.colour));
+  });
   std::fprintf(out, "\n  }\n");
 }
 

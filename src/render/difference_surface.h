@@ -42,11 +42,11 @@ class DifferenceSurface final : public PixelSurface {
   void Draw(const DeviceCall& call) override;
   // Draws the call over what the image holds.
   void DrawOnTop(const Held& held);
-  // Adds the pixels that the calls of `before` and of `now` that the two do not have in common,
-  // in the same order, may change differently.
   // Adds the pixels that the calls left out between two calls in common, and those put in their
   // place, may change.
   static void AddReplaced(std::span<const Held> gone, std::span<const Held> come, Damage& damage);
+  // Adds the pixels that the calls of `before` and of `now` that the two do not have in common,
+  // in the same order, may change differently.
   static void AddDifferences(const std::vector<Held>& before, const std::vector<Held>& now,
                              Damage& damage);
 
