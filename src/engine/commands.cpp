@@ -39,7 +39,7 @@ void AssignParameters(EngineState& s) {
   s.DispMin = 1170;
   s.DispMax = 1600;
   s.Tamb = 298;
-  s.Tf = 323;
+  s.Tf = kColdWallTemperature;
 }
 
 }  // namespace

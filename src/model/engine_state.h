@@ -96,29 +96,32 @@ struct EngineState {
 inline constexpr double kHalfTurn = 3.1415;
 inline constexpr double kFullTurn = 6.283;
 
+// The cold wall's temperature, which activation gives `Tf`.
+inline constexpr double kColdWallTemperature = 323;
+
 // The isotherm through a hot-wall choice's Tc, and its caption Label4 at the curve's right-hand
-// end, in the curve's colour.
+// end, in the curve's colour. A choice at the cold wall's temperature has no curve of its own:
+// the chart's cold-wall curve is its.
 struct OptionIsotherm {
   std::string_view caption;
   Colour colour;
-  bool drawnAtTf;  // Tc is the cold wall's temperature: the chart's cold-wall curve is this one
 };
 
-// One row per button of `OpT`, by index: its caption, what it sets and its isotherm.
+// One row per button of `OpT`, by index: its caption, what it sets and its isotherm. `Td` follows
+// from `Tc`, midway to the cold wall's.
 struct HotWallOption {
   std::string_view caption;
   double Tc;
-  double Td;
   OptionIsotherm isotherm;
 };
 
 // clang-format off
 inline constexpr std::array kHotWallOptions{
-  //            caption  Tc   Td    isotherm: caption  colour             drawnAtTf
-  HotWallOption{"50°",   323, 323,           {"50°C",  kColdWallIsotherm, true}},
-  HotWallOption{"100°",  373, 348,           {"100°C", kHotWallIsotherm,  false}},
-  HotWallOption{"150°",  423, 373,           {"150°C", kHotWallIsotherm,  false}},
-  HotWallOption{"200°",  473, 398,           {"200°C", kHotWallIsotherm,  false}},
+  //            caption  Tc   isotherm: caption  colour
+  HotWallOption{"50°",   323,           {"50°C",  kColdWallIsotherm}},
+  HotWallOption{"100°",  373,           {"100°C", kHotWallIsotherm}},
+  HotWallOption{"150°",  423,           {"150°C", kHotWallIsotherm}},
+  HotWallOption{"200°",  473,           {"200°C", kHotWallIsotherm}},
 };
 // clang-format on
 inline constexpr std::size_t kHotWallOptionCount = kHotWallOptions.size();

@@ -32,11 +32,12 @@ void DrawIsotherm(const EngineState& s, Surface& P, double T, Colour colour) {
 // A choice on the cold wall's curve has none of its own; its caption stands at that curve's end.
 constexpr bool ChoicesOnTheColdWallCurveShareItsColour() {
   for (const HotWallOption& option : kHotWallOptions)
-    if (option.isotherm.drawnAtTf && option.isotherm.colour != kColdWallIsotherm) return false;
+    if (option.Tc == kColdWallTemperature && option.isotherm.colour != kColdWallIsotherm)
+      return false;
   return true;
 }
 static_assert(ChoicesOnTheColdWallCurveShareItsColour(),
-              "a hot-wall choice drawn at Tf must have the cold-wall isotherm's colour");
+              "a hot-wall choice at the cold wall's temperature must have its isotherm's colour");
 
 }  // namespace
 
@@ -56,7 +57,7 @@ void DrawChart(const EngineState& s, Surface& P) {
   DrawIsotherm(s, P, s.Tamb, kAmbientIsotherm);
   DrawIsotherm(s, P, s.Tf, kColdWallIsotherm);
   for (const HotWallOption& option : kHotWallOptions)
-    if (!option.isotherm.drawnAtTf) DrawIsotherm(s, P, option.Tc, option.isotherm.colour);
+    if (option.Tc != s.Tf) DrawIsotherm(s, P, option.Tc, option.isotherm.colour);
 }
 
 void DrawAtmosphericLine(const EngineState& s, Surface& P) {
