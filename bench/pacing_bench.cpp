@@ -152,8 +152,8 @@ struct Figures {
 };
 
 // Go, a run of `kTurning`, Stop, and `kStopped` standing still.
-Figures MeasureWindow(Repaint repaint, Savings savings) {
-  MainWindow window(repaint, savings);
+Figures MeasureWindow(Savings savings) {
+  MainWindow window(savings);
   const EngineState& s = window.Core().s;
   window.show();
   while (!window.Core().Activated) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -249,10 +249,9 @@ void PrintRow(const char* what, double program, double xserver, double allocatio
 constexpr size_t kWindows = std::size(kWithout) + 2;
 
 Figures MeasureWindow(size_t number) {
-  if (number == 0) return MeasureWindow(Repaint::ChangedPixels, Savings{});
-  if (number < kWindows - 1)
-    return MeasureWindow(Repaint::ChangedPixels, kWithout[number - 1].savings);
-  return MeasureWindow(Repaint::Whole, kNoSavings);
+  if (number == 0) return MeasureWindow(Savings{});
+  if (number < kWindows - 1) return MeasureWindow(kWithout[number - 1].savings);
+  return MeasureWindow(kNoSavings);
 }
 
 // Each iteration measures the windows of a round and the bare timer one after the other, so that

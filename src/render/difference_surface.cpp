@@ -141,8 +141,8 @@ void DifferenceSurface::AddDifferences(const std::vector<Held>& before,
 }
 
 std::unique_ptr<PixelSurface> MakePixelSurface(SurfaceId id, DeviceSurface& device, double ratio,
-                                               bool plain) {
-  if (plain) return std::make_unique<PlainSurface>(id, device, ratio);
+                                               Surfaces surfaces) {
+  if (surfaces == Surfaces::Plain) return std::make_unique<PlainSurface>(id, device, ratio);
   return std::make_unique<DifferenceSurface>(id, device, ratio);
 }
 

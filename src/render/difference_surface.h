@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -58,9 +59,13 @@ class DifferenceSurface final : public PixelSurface {
   bool clearHeld_ = false;
 };
 
-// What a front end puts in front of its toolkit's image: the difference layer, or the plain
-// surface that it must look like, which tests compare it with.
+// What a front end puts in front of its toolkit's image.
+enum class Surfaces : uint8_t {
+  Difference,  // the difference layer: drawn again, and shown again, only where a frame differs
+  Plain,       // PlainSurface, which it must look like: the tests compare the two
+};
+
 std::unique_ptr<PixelSurface> MakePixelSurface(SurfaceId id, DeviceSurface& device, double ratio,
-                                               bool plain);
+                                               Surfaces surfaces);
 
 }  // namespace caldovan

@@ -100,7 +100,7 @@ QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* pare
   return label;
 }
 
-QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geometry, Repaint repaint,
+QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geometry,
                       Savings savings) {
   const QString caption = FromView(c.caption);
   switch (c.kind) {
@@ -125,7 +125,7 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
         const QByteArray name(c.name.data(), static_cast<qsizetype>(c.name.size()));
         qFatal("No drawing surface is named %s", name.constData());
       }
-      auto* area = new SurfaceView(*id, parent, geometry, QPalette::Base, repaint, savings);
+      auto* area = new SurfaceView(*id, parent, geometry, QPalette::Base, savings);
       ApplyColours(*area, c);
       return area;
     }
@@ -172,12 +172,12 @@ QFont ControlFont(Font font) {
 
 }  // namespace
 
-Layout::Layout(QWidget& window, Repaint repaint, Savings savings) {
+Layout::Layout(QWidget& window, Savings savings) {
   ShowMarkersToAssistiveTools();
   window.setFont(ControlFont(Font::Window));
   window.setAccessibleName(FromView(kFrmAccessibleName));
   Made made;
-  for (const ControlSpec& c : LayoutTable()) AddControl(c, window, repaint, savings, made);
+  for (const ControlSpec& c : LayoutTable()) AddControl(c, window, savings, made);
   // Backwards, so that the first row ends on top. Not std::views::reverse, which clang's tools
   // cannot read in GCC 12's library.
   const std::span<const ControlSpec> table = LayoutTable();
@@ -193,8 +193,7 @@ Layout::Layout(QWidget& window, Repaint repaint, Savings savings) {
   }
 }
 
-void Layout::AddControl(const ControlSpec& c, QWidget& window, Repaint repaint, Savings savings,
-                        Made& made) {
+void Layout::AddControl(const ControlSpec& c, QWidget& window, Savings savings, Made& made) {
   const QString name = ControlName(c.name, c.index);
   QWidget* parent = c.container.empty() ? &window : widgets_.value(FromView(c.container));
   QRect geometry(TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
@@ -204,7 +203,7 @@ void Layout::AddControl(const ControlSpec& c, QWidget& window, Repaint repaint, 
     markers = AddPaintedMarker(c, *parent, geometry, markers);
     return;
   }
-  QWidget* w = CreateWidget(c, parent, geometry, repaint, savings);
+  QWidget* w = CreateWidget(c, parent, geometry, savings);
   w->setObjectName(name);
   w->setAccessibleName(AccessibleName(c));
   if (!c.toolTip.empty()) w->setToolTip(FromView(c.toolTip));

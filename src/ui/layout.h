@@ -9,7 +9,6 @@
 
 #include "engine/layout.h"
 #include "ui/markers.h"
-#include "ui/qt_surface.h"
 #include "ui/savings.h"
 
 class QButtonGroup;
@@ -26,7 +25,7 @@ QString ControlName(std::string_view name, int index = -1);
 // are markers that their picture box paints, or without that saving, the plain way, child widgets.
 class Layout {
  public:
-  explicit Layout(QWidget& window, Repaint repaint = Repaint::ChangedPixels, Savings savings = {});
+  explicit Layout(QWidget& window, Savings savings = {});
 
   // The control's widget; a name the table does not hold, or a widget of another type, ends the
   // program with a message naming it.
@@ -49,8 +48,7 @@ class Layout {
     QHash<QWidget*, Markers*> painted;     // by picture box
   };
 
-  void AddControl(const ControlSpec& c, QWidget& window, Repaint repaint, Savings savings,
-                  Made& made);
+  void AddControl(const ControlSpec& c, QWidget& window, Savings savings, Made& made);
   // Adds the shape to the markers its picture box paints, which it makes if there are none yet.
   Markers* AddPaintedMarker(const ControlSpec& c, QWidget& picture, const QRect& geometry,
                             Markers* markers);

@@ -125,10 +125,10 @@ void MainWindow::Run(auto handler) {
   FlushSurfaces();
 }
 
-MainWindow::MainWindow(Repaint repaint, Savings savings)
+MainWindow::MainWindow(Savings savings)
     : QWidget(nullptr, kWindowFlags),
-      layout_(*this, repaint, savings),
-      frm_(SurfaceId::Frm, *this, QPalette::Window, ClientSize(), repaint, savings),
+      layout_(*this, savings),
+      frm_(SurfaceId::Frm, *this, QPalette::Window, ClientSize(), savings),
       pct_(layout_.Get<SurfaceView>(NameOf(SurfaceId::Pct)).Drawing()),
       pcc_(layout_.Get<SurfaceView>(NameOf(SurfaceId::PcC)).Drawing()),
       engine_(frm_.Front(), pct_.Front(), pcc_.Front(), *this, *this) {

@@ -23,8 +23,8 @@ void NameTheApplication();
 class MainWindow final : public QWidget, public Controls, public EventPump {
  public:
   // The program's window is the default one; the plain one, which tests compare it with, is
-  // MainWindow(Repaint::Whole, kNoSavings).
-  explicit MainWindow(Repaint repaint = Repaint::ChangedPixels, Savings savings = {});
+  // MainWindow(kNoSavings).
+  explicit MainWindow(Savings savings = {});
 
   Engine& Core() { return engine_; }
   QtDrawing& FrmSurface() { return frm_; }

@@ -195,9 +195,9 @@ void QtSurface::Paint(QPainter& painter, const QRegion& region) {
 }
 
 QtDrawing::QtDrawing(SurfaceId id, QWidget& host, QPalette::ColorRole background, QSize logicalSize,
-                     Repaint repaint, Savings savings)
+                     Savings savings)
     : image_(host, background, logicalSize, savings),
-      front_(MakePixelSurface(id, image_, image_.Ratio(), repaint == Repaint::Whole)) {}
+      front_(MakePixelSurface(id, image_, image_.Ratio(), savings.surfaces)) {}
 
 void QtDrawing::Flush() {
   front_->Settle();
@@ -215,8 +215,8 @@ const QImage& QtDrawing::Image() {
 }
 
 SurfaceView::SurfaceView(SurfaceId id, QWidget* parent, const QRect& geometry,
-                         QPalette::ColorRole background, Repaint repaint, Savings savings)
-    : QWidget(parent), drawing_(id, *this, background, geometry.size(), repaint, savings) {
+                         QPalette::ColorRole background, Savings savings)
+    : QWidget(parent), drawing_(id, *this, background, geometry.size(), savings) {
   setGeometry(geometry);
   // The image covers every pixel: no background erase under it.
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -25,15 +25,6 @@ namespace caldovan {
 
 class Markers;
 
-// What the engine's calls go through on their way to the image.
-enum class Repaint : uint8_t {
-  // A plain surface: every call drawn at once, every clear erasing the whole image, every flush
-  // after a change repainting the whole widget.
-  Whole,
-  // The difference layer: drawn again, and repainted, only where a frame differs from the last.
-  ChangedPixels,
-};
-
 inline QColor ToQColor(Colour c) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
@@ -101,7 +92,7 @@ class QtSurface final : public DeviceSurface {
 class QtDrawing {
  public:
   QtDrawing(SurfaceId id, QWidget& host, QPalette::ColorRole background, QSize logicalSize,
-            Repaint repaint, Savings savings);
+            Savings savings);
 
   // What the engine draws on.
   PixelSurface& Front() { return *front_; }
@@ -122,7 +113,7 @@ class SurfaceView final : public QWidget {
 
  public:
   SurfaceView(SurfaceId id, QWidget* parent, const QRect& geometry, QPalette::ColorRole background,
-              Repaint repaint, Savings savings);
+              Savings savings);
 
   QtDrawing& Drawing() { return drawing_; }
   // Painted over the image, under the child controls.

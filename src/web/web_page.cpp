@@ -80,10 +80,10 @@ using Fronts = std::array<std::unique_ptr<PixelSurface>, kSurfaceIds.size()>;
 
 // At ratio 1 until the page gives its own, before anything is drawn.
 Fronts FrontsOf(std::array<CanvasSurface, kSurfaceIds.size()>& canvases) {
-  const bool plain = page_draws_plainly() != 0;
+  const Surfaces surfaces = page_draws_plainly() != 0 ? Surfaces::Plain : Surfaces::Difference;
   Fronts fronts;
   for (SurfaceId id : kSurfaceIds)
-    fronts[Index(id)] = MakePixelSurface(id, canvases[Index(id)], 1, plain);
+    fronts[Index(id)] = MakePixelSurface(id, canvases[Index(id)], 1, surfaces);
   return fronts;
 }
 

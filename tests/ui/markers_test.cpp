@@ -34,8 +34,7 @@ class Host {
  public:
   explicit Host(bool painted) {
     window.setFixedSize(kPicture.size() + QSize(20, 20));
-    view = new SurfaceView(SurfaceId::Pct, &window, kPicture, QPalette::Base,
-                           Repaint::ChangedPixels, {});
+    view = new SurfaceView(SurfaceId::Pct, &window, kPicture, QPalette::Base, {});
     Surface& surface = view->Drawing().Front();
     surface.Line(0, 0, 1800, 1200, kBlack, LineMode::Plain);
     surface.Line(300, 300, 900, 700, kSquareCaption, LineMode::FilledBox);

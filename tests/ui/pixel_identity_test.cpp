@@ -43,7 +43,7 @@ size_t Digest(const QImage& image) {
 // was drawn, takes the screen's digest, handles the clicks due, and ends at once.
 class Side final : public EventPump {
  public:
-  Side(Repaint repaint, Savings savings) : window(repaint, savings) {}
+  explicit Side(Savings savings) : window(savings) {}
 
   void ProcessEvents() override {
     Show();
@@ -136,8 +136,8 @@ class PixelIdentity : public ::testing::Test {
   }
 
   const std::vector<Click> noClicks;
-  Side shown{Repaint::ChangedPixels, Savings{}};
-  Side plain{Repaint::Whole, kNoSavings};
+  Side shown{Savings{}};
+  Side plain{kNoSavings};
 };
 
 // A revolution is 300 frames. Clicks land inside the run's waits as a user's do.

@@ -143,7 +143,7 @@ class Host final : public QWidget {
 
 TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
   struct Row {
-    Repaint repaint;
+    Surfaces surfaces;
     QRect line;  // the host's logical pixels that the line covers, or the whole host
   };
   // The line's pixels, and at most the room of its pen round them.
@@ -152,12 +152,13 @@ TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
     EXPECT_TRUE(line.adjusted(-2, -2, 2, 2).contains(painted.boundingRect()))
         << "more than the line is repainted";
   };
-  for (const Row& row : {Row{Repaint::ChangedPixels, QRect(100, 100, 21, 9)},
-                         Row{Repaint::Whole, QRect(0, 0, 400, 300)}}) {
-    SCOPED_TRACE(row.repaint == Repaint::Whole ? "whole" : "changed pixels");
+  for (const Row& row : {Row{Surfaces::Difference, QRect(100, 100, 21, 9)},
+                         Row{Surfaces::Plain, QRect(0, 0, 400, 300)}}) {
+    SCOPED_TRACE(row.surfaces == Surfaces::Plain ? "plain" : "difference");
     Host host;
     host.show();
-    QtDrawing drawing(SurfaceId::Frm, host, QPalette::Window, host.size(), row.repaint, {});
+    QtDrawing drawing(SurfaceId::Frm, host, QPalette::Window, host.size(),
+                      {.surfaces = row.surfaces});
     Surface& surface = drawing.Front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QCoreApplication::processEvents();
@@ -194,7 +195,7 @@ TEST_F(SurfacePixels, RepaintsOnlyWhenFlushedAndOnlyWhatChangedWhenItCan) {
     surface.Line(1500, 1500, 1800, 1620, kBlack, LineMode::Plain);
     drawing.Flush();
     QCoreApplication::processEvents();
-    EXPECT_EQ(host.painted.boundingRect(), row.repaint == Repaint::Whole ? row.line : QRect());
+    EXPECT_EQ(host.painted.boundingRect(), row.surfaces == Surfaces::Plain ? row.line : QRect());
   }
 }
 
