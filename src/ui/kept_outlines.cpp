@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/qt_surface.h"
+#include "ui/qt_paint.h"
 
 namespace caldovan {
 namespace {

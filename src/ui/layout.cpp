@@ -21,7 +21,8 @@
 #include "render/pixels.h"
 #include "ui/caption_label.h"
 #include "ui/option_button.h"
-#include "ui/qt_surface.h"
+#include "ui/qt_paint.h"
+#include "ui/surface_view.h"
 
 namespace caldovan {
 namespace {
@@ -173,7 +174,7 @@ QFont ControlFont(Font font) {
 }  // namespace
 
 Layout::Layout(QWidget& window, Savings savings) {
-  ShowMarkersToAssistiveTools();
+  ShowMarkersToAssistiveTools(SurfaceView::staticMetaObject);
   window.setFont(ControlFont(Font::Window));
   window.setAccessibleName(FromView(kFrmAccessibleName));
   Made made;

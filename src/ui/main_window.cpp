@@ -26,6 +26,8 @@
 #include "engine/run_loop.h"
 #include "render/pixels.h"
 #include "ui/caption_label.h"
+#include "ui/qt_paint.h"
+#include "ui/surface_view.h"
 
 namespace caldovan {
 namespace {

@@ -86,8 +86,12 @@ class PictureFace final : public QAccessibleWidget {
   }
 };
 
+// The class whose widgets paint markers; set once, before any is made.
+const QMetaObject* pictureBoxClass = nullptr;
+
 QAccessibleInterface* MakeFace(const QString& className, QObject* object) {
-  if (className != QLatin1String("caldovan::SurfaceView") || !object->isWidgetType())
+  if (pictureBoxClass == nullptr || className != QLatin1String(pictureBoxClass->className()) ||
+      !object->isWidgetType())
     return nullptr;
   return new PictureFace(static_cast<QWidget*>(object));
 }
@@ -159,7 +163,8 @@ void PaintedMarker::Paint(QPainter& painter, const QRegion& region) const {
   painter.drawEllipse(QRectF((box.width() - side) / 2.0, (box.height() - side) / 2.0, side, side));
 }
 
-void ShowMarkersToAssistiveTools() {
+void ShowMarkersToAssistiveTools(const QMetaObject& pictureBox) {
+  pictureBoxClass = &pictureBox;
   static const bool installed = [] {
     QAccessible::installFactory(&MakeFace);
     return true;

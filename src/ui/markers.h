@@ -14,10 +14,9 @@
 #include <vector>
 
 class QPainter;
+struct QMetaObject;
 
 namespace caldovan {
-
-class SurfaceView;
 
 // What the window asks of a marker, in logical pixels of its picture box.
 class Marker {
@@ -126,6 +125,7 @@ class Markers final : public QObject {
 
 // Before the first picture box is made: Qt makes a widget's accessible interface, once for good,
 // as soon as the widget changes in a way that assistive tools are told about (such as hiding).
-void ShowMarkersToAssistiveTools();
+// `pictureBox` is the class of the widgets that paint markers.
+void ShowMarkersToAssistiveTools(const QMetaObject& pictureBox);
 
 }  // namespace caldovan

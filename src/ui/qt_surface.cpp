@@ -1,21 +1,16 @@
 #include "ui/qt_surface.h"
 
-#include <QPaintEvent>
 #include <QPen>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "model/rounding.h"
 #include "render/difference_surface.h"
-#include "ui/markers.h"
+#include "ui/qt_paint.h"
 
 namespace caldovan {
 namespace {
-
-// Qt measures arcs in sixteenths of a degree.
-constexpr double kSixteenthsPerRadian = 180.0 * 16.0 / std::numbers::pi;
 
 // Room round a shape for its one-pixel pen: Qt puts the pen's pixels within half a pixel of the
 // outline, so two are ample. Should Qt ever go further, the clip cuts it off rather than leave it
@@ -30,53 +25,11 @@ int32_t Ceil(double x) {
   return RoundToInt32(std::ceil(x));
 }
 
-QPoint ToQPoint(DevicePoint p) {
-  return {p.x, p.y};
-}
-
 QRect ToQRect(const DeviceRect& r) {
   return {QPoint(r.left, r.top), QPoint(r.right, r.bottom)};
 }
 
 }  // namespace
-
-void UseDevicePixels(QPainter& painter, qreal ratio) {
-  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-}
-
-QPen DevicePen(Colour colour) {
-  QPen pen(ToQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-  pen.setCosmetic(true);
-  return pen;
-}
-
-void DrawWithQt(QPainter& painter, const DeviceCall& call) {
-  const QPoint from = ToQPoint(call.from);
-  const QPoint to = ToQPoint(call.to);
-  const int32_t r = call.radius;
-  switch (call.kind) {
-    case DeviceCall::Kind::Line:
-      painter.drawLine(from, to);
-      break;
-    case DeviceCall::Kind::Box: {
-      const QPoint corners[] = {from, QPoint(to.x(), from.y()), to, QPoint(from.x(), to.y())};
-      painter.drawPolygon(corners, 4);
-      break;
-    }
-    case DeviceCall::Kind::FilledBox:
-      // With the pen's own brush, which shares its colour: a brush made anew costs a heap block.
-      painter.fillRect(QRect(from, to), painter.pen().brush());
-      break;
-    case DeviceCall::Kind::Circle:
-      painter.drawEllipse(ToQPoint(call.centre), r, r);
-      break;
-    case DeviceCall::Kind::Arc:
-      painter.drawArc(QRect(call.centre.x - r, call.centre.y - r, 2 * r, 2 * r),
-                      RoundToInt32(call.start * kSixteenthsPerRadian),
-                      RoundToInt32(call.sweep * kSixteenthsPerRadian));
-      break;
-  }
-}
 
 QtSurface::QtSurface(QWidget& host, QPalette::ColorRole background, QSize logicalSize,
                      Savings savings)
@@ -212,20 +165,6 @@ void QtDrawing::Paint(QPainter& painter, const QRegion& region) {
 const QImage& QtDrawing::Image() {
   front_->Settle();
   return image_.Image();
-}
-
-SurfaceView::SurfaceView(SurfaceId id, QWidget* parent, const QRect& geometry,
-                         QPalette::ColorRole background, Savings savings)
-    : QWidget(parent), drawing_(id, *this, background, geometry.size(), savings) {
-  setGeometry(geometry);
-  // The image covers every pixel: no background erase under it.
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void SurfaceView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  drawing_.Paint(painter, event->region());
-  if (markers_ != nullptr) markers_->Paint(painter, event->region());
 }
 
 }  // namespace caldovan

@@ -1,5 +1,6 @@
-// The drawing surfaces on Qt: each keeps a persistent image at the device pixel ratio of the
-// widget that shows it, and hands what changed to that widget only when the window pumps events.
+// The images of the drawing areas on Qt: each keeps a persistent image at the device pixel ratio
+// of the widget that shows it, and hands what changed to that widget only when the window pumps
+// events.
 #pragma once
 
 #include <QBrush>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
+#include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -22,19 +25,6 @@
 #include "ui/savings.h"
 
 namespace caldovan {
-
-class Markers;
-
-inline QColor ToQColor(Colour c) {
-  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
-// Makes the painter's units the pixels of its image, whatever the image's ratio.
-void UseDevicePixels(QPainter& painter, qreal ratio);
-// A solid pen one device pixel wide.
-QPen DevicePen(Colour colour);
-// Draws the call with `painter` as it is set up: its pen for outlines, the call's colour for fills.
-void DrawWithQt(QPainter& painter, const DeviceCall& call);
 
 // The image of a drawing area, drawn the plain Qt way: every call with a QPainter, one unit to a
 // device pixel, with a one-pixel pen; with the saving of kept outlines, large circles and arcs
@@ -105,26 +95,6 @@ class QtDrawing {
  private:
   QtSurface image_;
   std::unique_ptr<PixelSurface> front_;
-};
-
-// A picture box: a child widget that shows its own drawing under its children.
-class SurfaceView final : public QWidget {
-  Q_OBJECT
-
- public:
-  SurfaceView(SurfaceId id, QWidget* parent, const QRect& geometry, QPalette::ColorRole background,
-              Savings savings);
-
-  QtDrawing& Drawing() { return drawing_; }
-  // Painted over the image, under the child controls.
-  void SetMarkers(const Markers* markers) { markers_ = markers; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QtDrawing drawing_;
-  const Markers* markers_ = nullptr;
 };
 
 }  // namespace caldovan

@@ -12,6 +12,7 @@
 #include "model/rounding.h"
 #include "render/pixels.h"
 #include "ui/main_window.h"
+#include "ui/surface_view.h"
 
 namespace caldovan {
 namespace {

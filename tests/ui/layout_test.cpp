@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ui/main_window.h"
+#include "ui/surface_view.h"
 
 namespace caldovan {
 namespace {

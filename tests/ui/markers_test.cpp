@@ -15,7 +15,7 @@
 #include "screens.h"
 #include "ui/main_window.h"
 #include "ui/markers.h"
-#include "ui/qt_surface.h"
+#include "ui/surface_view.h"
 
 namespace caldovan {
 namespace {

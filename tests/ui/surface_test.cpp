@@ -9,6 +9,7 @@
 #include "render/pixels.h"
 #include "render/surface.h"
 #include "ui/main_window.h"
+#include "ui/surface_view.h"
 
 namespace caldovan {
 namespace {
