@@ -96,6 +96,19 @@ QAccessibleInterface* MakeFace(const QString& className, QObject* object) {
   return new PictureFace(static_cast<QWidget*>(object));
 }
 
+// A round marker is the circle inscribed in its box, centred; any other fills its box. From the
+// box's own corner, as a child widget draws itself.
+void PaintFigure(QPainter& painter, const QSize& box, bool round, const QColor& fill) {
+  if (!round) {
+    painter.fillRect(QRect(QPoint(), box), fill);
+    return;
+  }
+  const int side = std::min(box.width(), box.height());
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawEllipse(QRectF((box.width() - side) / 2.0, (box.height() - side) / 2.0, side, side));
+}
+
 }  // namespace
 
 MarkerWidget::MarkerWidget(QWidget* picture, bool round, const QColor& fill)
@@ -113,14 +126,7 @@ void MarkerWidget::SetFill(const QColor& fill) {
 
 void MarkerWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (!round_) {
-    painter.fillRect(rect(), fill_);
-    return;
-  }
-  int side = std::min(width(), height());
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fill_);
-  painter.drawEllipse(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side));
+  PaintFigure(painter, size(), round_, fill_);
 }
 
 PaintedMarker::PaintedMarker(QWidget& picture, QString accessibleName, bool round,
@@ -151,16 +157,8 @@ void PaintedMarker::Flush() {
 void PaintedMarker::Paint(QPainter& painter, const QRegion& region) const {
   const QRect& box = shown_.box;
   if (box.isEmpty() || !region.intersects(box)) return;
-  // Drawn as a child widget in the box's place draws itself: from its own corner.
   painter.setWorldTransform(QTransform::fromTranslate(box.x(), box.y()));
-  if (!round_) {
-    painter.fillRect(QRect(QPoint(), box.size()), shown_.fill);
-    return;
-  }
-  const int side = std::min(box.width(), box.height());
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(shown_.fill);
-  painter.drawEllipse(QRectF((box.width() - side) / 2.0, (box.height() - side) / 2.0, side, side));
+  PaintFigure(painter, box.size(), round_, shown_.fill);
 }
 
 void ShowMarkersToAssistiveTools(const QMetaObject& pictureBox) {
