@@ -120,6 +120,12 @@ QRect QtSurface::ToLogical(const DeviceRect& device) const {
           QPoint(Ceil((device.right + 1) / ratio_) - 1, Ceil((device.bottom + 1) / ratio_) - 1)};
 }
 
+QRect QtSurface::ToDevice(const QRect& logical) const {
+  return {
+      QPoint(Floor(logical.left() * ratio_), Floor(logical.top() * ratio_)),
+      QPoint(Ceil((logical.right() + 1) * ratio_) - 1, Ceil((logical.bottom() + 1) * ratio_) - 1)};
+}
+
 void QtSurface::Flush() {
   EndPainting();
   for (const DeviceRect& device : changed_.Rects()) host_.update(ToLogical(device));
@@ -133,12 +139,9 @@ void QtSurface::Paint(QPainter& painter, const QRegion& region) {
   constexpr int kBandRows = 64;
   // In whole device pixels, one image pixel to each: at a fractional ratio the edge of a logical
   // pixel can fall inside a device pixel.
-  painter.setWorldTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
+  UseDevicePixels(painter, ratio_);
   for (const QRect& r : region) {
-    const QRect device =
-        QRect(QPoint(Floor(r.left() * ratio_), Floor(r.top() * ratio_)),
-              QPoint(Ceil((r.right() + 1) * ratio_) - 1, Ceil((r.bottom() + 1) * ratio_) - 1)) &
-        image.rect();
+    const QRect device = ToDevice(r) & image.rect();
     for (int top = device.top(); top <= device.bottom(); top += kBandRows) {
       const QRectF band(QRect(device.left(), top, device.width(),
                               std::min(kBandRows, device.bottom() + 1 - top)));

@@ -55,6 +55,8 @@ class QtSurface final : public DeviceSurface {
   void EndPainting();
   // The logical pixels of the host that cover a rectangle of device pixels.
   QRect ToLogical(const DeviceRect& device) const;
+  // The device pixels of the image that cover a rectangle of logical pixels of the host.
+  QRect ToDevice(const QRect& logical) const;
 
   // The pen of the colour, made once: Qt allocates the data of every pen made.
   const QPen& PenOf(Colour colour);
