@@ -7,9 +7,8 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/engine.h"
 #include "engine/operating_point.h"
@@ -47,14 +46,25 @@ inline void Choose(Engine& e, const OperatingPoint& point) {
   OpT_Click(e, point.hotWall);
 }
 
-// The row of `rows` for `point`, a test's expected figures; none, and a failure naming the point,
-// when the option tables have grown past the rows.
+// The row of `rows` for `point`, a test's expected figures; none when the option tables have
+// grown past the rows: the test then runs on and prints the row it would expect (MissingRow).
 template <typename Row>
-const Row* RowFor(std::span<const Row> rows, const OperatingPoint& point) {
+const Row* FindRow(std::span<const Row> rows, const OperatingPoint& point) {
   for (const Row& row : rows)
     if (row.point == point) return &row;
-  ADD_FAILURE() << "no expected figures for " << point << ": add its row";
   return nullptr;
+}
+
+// What a test says of a point without its row in `table`: the row as the run computed it, for
+// the maintainer to check and then to paste. The figures are what the program does now, right or
+// wrong.
+inline std::string MissingRow(const OperatingPoint& point, std::string_view table,
+                              std::string_view row) {
+  std::ostringstream text;
+  text << "no expected figures for " << point << " in " << table
+       << ". This run computed the row below; check its figures, then add it:\n"
+       << row;
+  return text.str();
 }
 
 }  // namespace caldovan::testing

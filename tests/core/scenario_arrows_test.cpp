@@ -23,9 +23,10 @@ using testing::ActivatedRig;
 using testing::BrokenFrame;
 using testing::Choose;
 using testing::EveryOperatingPoint;
+using testing::FindRow;
+using testing::MissingRow;
 using testing::OperatingPoint;
 using testing::PointName;
-using testing::RowFor;
 using testing::RunFrames;
 using Call = testing::RecordingSurface::Call;
 
@@ -152,8 +153,7 @@ class ArrowsFarBeyondZero : public ::testing::TestWithParam<OperatingPoint> {
 };
 
 TEST_P(ArrowsFarBeyondZero, DownThenUpThroughZero) {
-  const Saturation* expected = RowFor<Saturation>(kSaturations, GetParam());
-  ASSERT_NE(expected, nullptr);
+  const Saturation* expected = FindRow<Saturation>(kSaturations, GetParam());
   ASSERT_LT(s.Patm, 0);
   // The lower arrow brings the line down to the volume axis and past it; the upper one takes it
   // back up through zero and as far beyond.
@@ -161,6 +161,13 @@ TEST_P(ArrowsFarBeyondZero, DownThenUpThroughZero) {
   EXPECT_GT(s.Patm, 0);
   ASSERT_NO_FATAL_FAILURE(PressThroughZero(&BtPp_Click));
   EXPECT_LT(s.Patm, 0);
+  if (expected == nullptr) {
+    const OperatingPoint& p = GetParam();
+    std::ostringstream row;
+    row << "    {{" << p.membrane << ", " << p.hotWall << "}, " << saturatedFrames << "},";
+    ADD_FAILURE() << MissingRow(p, "kSaturations", row.str());
+    return;
+  }
   EXPECT_EQ(saturatedFrames, expected->frames);
 }
 

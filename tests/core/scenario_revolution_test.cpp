@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,9 +19,10 @@ namespace {
 using testing::ActivatedRig;
 using testing::Choose;
 using testing::EveryOperatingPoint;
+using testing::FindRow;
+using testing::MissingRow;
 using testing::OperatingPoint;
 using testing::PointName;
-using testing::RowFor;
 using testing::RunFrames;
 
 struct RevolutionFigures {
@@ -58,8 +60,7 @@ class Revolution : public ::testing::TestWithParam<OperatingPoint> {};
 // hundredth of a joule. LabE sums the membrane's force times its position from mid-stroke, not
 // times its travel: it is no measure of the loop's work, and both figures are stated apart.
 TEST_P(Revolution, LoopWorkAndEnergyFigure) {
-  const RevolutionFigures* c = RowFor<RevolutionFigures>(kFigures, GetParam());
-  ASSERT_NE(c, nullptr);
+  const RevolutionFigures* c = FindRow<RevolutionFigures>(kFigures, GetParam());
   ActivatedRig rig;
   const EngineState& s = rig.e.s;
   Choose(rig.e, GetParam());
@@ -86,7 +87,17 @@ TEST_P(Revolution, LoopWorkAndEnergyFigure) {
     const Point& q = frames[i + 1 < 604 ? i + 1 : 304];
     twiceArea += p.V * q.P - q.V * p.P;
   }
-  EXPECT_NEAR(-twiceArea / 2 / 100, c->loopWork, 5e-5);
+  const double loopWork = -twiceArea / 2 / 100;
+  if (c == nullptr) {
+    const OperatingPoint& p = GetParam();
+    char row[80];
+    // In the table's columns; a loop that encloses nothing has no sign.
+    std::snprintf(row, sizeof row, "    {{%d,  %d}, %9.4f,   \"%s\"},", p.membrane, p.hotWall,
+                  std::abs(loopWork) < 5e-5 ? 0.0 : loopWork, LabE[604].c_str());
+    ADD_FAILURE() << MissingRow(p, "kFigures", row);
+    return;
+  }
+  EXPECT_NEAR(loopWork, c->loopWork, 5e-5);
   EXPECT_EQ(LabE[604], c->LabE);
 }
 
