@@ -76,8 +76,10 @@ TEST_F(Chart, BackgroundDrawing) {
                           {kHotWallIsotherm, 43, 4200},
                           {kHotWallIsotherm, 38, 4700}};
   const Call* seg = &c[66];
+  const Call* const end = c + kBackgroundCalls;
   ExpectLine(seg[0], 3200, 7000 - 6166, 3300, 7000 - 5960, kAmbientIsotherm);
   for (const Curve& curve : curves) {
+    ASSERT_LE(curve.segments, end - seg) << "fewer isotherm segments than the table lists";
     EXPECT_EQ(seg[0].args[0], kPctX0 + curve.firstX);
     for (int k = 0; k < curve.segments; ++k) {
       EXPECT_EQ(seg[k].op, "line");
@@ -91,6 +93,21 @@ TEST_F(Chart, BackgroundDrawing) {
     EXPECT_EQ(seg[curve.segments - 1].args[2], kPctX0 + 8500);
     seg += curve.segments;
   }
+  // A curve drawn that the table does not list fails, with its row: each curve runs to the right
+  // edge, where the next begins anew.
+  std::string unlisted;
+  for (const Call* first = seg; first != end;) {
+    const Call* last = first;
+    while (last + 1 != end && last->args[2] != kPctX0 + 8500) ++last;
+    unlisted += "\n    {Rgb(" + std::to_string(RedOf(first->colour)) + ", " +
+                std::to_string(GreenOf(first->colour)) + ", " +
+                std::to_string(BlueOf(first->colour)) + "), " + std::to_string(last - first + 1) +
+                ", " + std::to_string(std::lround(first->args[0] - kPctX0)) + "},";
+    first = last + 1;
+  }
+  if (!unlisted.empty())
+    ADD_FAILURE() << "isotherms drawn that `curves` does not list; check their rows, then add them:"
+                  << unlisted;
 }
 
 // --- Clear and the trace ------------------------------------------------------------------------
@@ -114,8 +131,9 @@ TEST_F(Chart, ClearWhileStopped) {
   const std::size_t clear = LastClear();
   ASSERT_EQ(rig.pct.calls.size(), clear + kClearsSegment + 1);
   ExpectFreshChart(rig, clear);
-  ExpectLine(PctCall(clear + kClearsSegment), kPctX0 + s.Vt / 2.0, kPctY0 + std::nearbyint(s.Pm),
-             kPctX0 + s.Vt / 2.0, kPctY0 + s.Pm, kInk);
+  // Vt 11996 cm3 and Pm -3654.6411950 where the engine stands: half the volume from the axis, from
+  // the rounded pressure to the pressure itself.
+  ExpectLine(PctCall(clear + kClearsSegment), 6298, 3345, 6298, 3345.3588050, kInk, 1e-7);
   EXPECT_EQ(s.a, a + kFrameStep);
   EXPECT_EQ(rig.frm.Count("clear"), frames + 1);
   EXPECT_FALSE(s.Running);
