@@ -1,5 +1,7 @@
 // The operating point: the calibrated pressures, the grey lines and the arrows' shift.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -122,7 +124,9 @@ TEST_F(Calibrated, MembraneChoiceKeepsTheHotWallOption) {
 
 TEST_F(Calibrated, IndexOutsideTheTablesChangesNoTableField) {
   const double patm = s.Patm;
-  for (int16_t index : {4, -1}) {
+  // Past the longer table, whatever the tables hold.
+  const auto past = static_cast<int16_t>(std::max(kHotWallOptions.size(), kMembraneOptions.size()));
+  for (int16_t index : {past, int16_t{-1}}) {
     s.Revs = 2;
     const double a = s.a;
     OpV_Click(e, index);
