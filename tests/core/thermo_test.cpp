@@ -28,7 +28,7 @@ using testing::Rig;
 struct VolumeCase {
   int32_t DispX;
   double a;
-  int32_t Vf, Vc, Vd;
+  int32_t Vf, Vc, Vd, Vt;
   const char* LabVf;
   const char* Lb1;
   friend std::ostream& operator<<(std::ostream& os, const VolumeCase& c) {
@@ -47,15 +47,16 @@ TEST_P(Volumes, SplitDeadSpaceAndCaptions) {
   EXPECT_EQ(s.Vf, c.Vf);
   EXPECT_EQ(s.Vc, c.Vc);
   EXPECT_EQ(s.Vd, c.Vd);
-  EXPECT_EQ(s.Vt, c.Vf + c.Vc + c.Vd);
+  EXPECT_EQ(s.Vt, c.Vt);
   EXPECT_EQ(Caption(Ctl::LabVf), c.LabVf);
   EXPECT_EQ(Caption(Ctl::Lb1), c.Lb1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Volumes,
-                         ::testing::Values(VolumeCase{1170, 0, 10000, 0, 2000, "10000", "1000"},
-                                           VolumeCase{1200, 3.1415, 9302, 698, 1000, "9302", "0"},
-                                           VolumeCase{1600, 1.57075, 0, 10000, 1500, "0", "500"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Volumes,
+    ::testing::Values(VolumeCase{1170, 0, 10000, 0, 2000, 12000, "10000", "1000"},
+                      VolumeCase{1200, 3.1415, 9302, 698, 1000, 11000, "9302", "0"},
+                      VolumeCase{1600, 1.57075, 0, 10000, 1500, 11500, "0", "500"}));
 
 TEST_F(GasModel, PressureAtTheHotStopMidStrokeIsTheCalibratedMinimum) {
   ASSERT_EQ(s.Tc, 373);
