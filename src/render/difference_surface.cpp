@@ -38,7 +38,7 @@ DifferenceSurface::DifferenceSurface(SurfaceId id, DeviceSurface& device, double
 void DifferenceSurface::Draw(const DeviceCall& call) {
   const DevicePixels reach = device_.Reach(call);
   const Held held{call, reach, reach.Bounds()};
-  if (clearHeld_) {
+  if (!settled_) {
     if (held_.size() < kMaxCalls) {
       held_.push_back(held);
       return;
@@ -65,12 +65,12 @@ void DifferenceSurface::DrawOnTop(const Held& held) {
 }
 
 void DifferenceSurface::Clear() {
-  clearHeld_ = true;
+  settled_ = false;
   held_.clear();
 }
 
 void DifferenceSurface::Settle() {
-  if (!clearHeld_) return;
+  if (settled_) return;
   Damage areas(device_.Bounds());
   if (shownComplete_) {
     AddDifferences(shown_, held_, areas);
@@ -87,7 +87,7 @@ void DifferenceSurface::Settle() {
   }
   shown_.swap(held_);
   shownComplete_ = true;
-  clearHeld_ = false;
+  settled_ = true;
 }
 
 void DifferenceSurface::Restart(double ratio) {
@@ -96,7 +96,7 @@ void DifferenceSurface::Restart(double ratio) {
   shown_.clear();
   shownComplete_ = true;
   held_.clear();
-  clearHeld_ = false;
+  settled_ = true;
 }
 
 void DifferenceSurface::AddReplaced(std::span<const Held> gone, std::span<const Held> come,

@@ -54,9 +54,9 @@ class DifferenceSurface final : public PixelSurface {
   // The calls since the last clear that the image holds, complete unless there were more.
   std::vector<Held> shown_;
   bool shownComplete_ = true;
-  // The calls since a clear not drawn yet.
+  // The calls since a clear, not drawn yet while the surface is not settled.
   std::vector<Held> held_;
-  bool clearHeld_ = false;
+  bool settled_ = true;  // the image holds every call so far
 };
 
 // What a front end puts in front of its toolkit's image.
