@@ -7,6 +7,9 @@
 // then compared in order with the calls that the image holds; the areas that the other calls
 // reach are filled with the background and every held call that reaches them is drawn again
 // there. Calls without a clear before them (the PV trace) are drawn on top at once.
+//
+// docs/maintaining.md ("One pixel, file by file") follows a call from the engine to the screen
+// through every file, and says in a line what each of the words used here means.
 #pragma once
 
 #include <cstddef>
