@@ -1,8 +1,10 @@
 // The PV chart: its background, a Clear, the trace and its cursors.
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "engine/frame.h"
 #include "fakes.h"
 #include "fixtures.h"
+#include "model/colour.h"
 #include "render/pv_chart.h"
 
 namespace caldovan {
@@ -30,6 +33,20 @@ using testing::Rig;
 using Call = RecordingSurface::Call;
 
 using Chart = ActivatedEngine;
+
+// The constant of the isotherm role of `colour`, as the code names it ("kHotWallIsotherm"); the
+// colour itself where no isotherm role has it.
+std::string IsothermRole(Colour colour) {
+  constexpr std::string_view kSuffix = "Isotherm";
+  for (const ColourRole& role : kPalette) {
+    if (role.colour != colour || !role.name.ends_with(kSuffix)) continue;
+    std::string name = "k" + std::string(role.name);
+    name[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])));
+    return name;
+  }
+  return "Rgb(" + std::to_string(RedOf(colour)) + ", " + std::to_string(GreenOf(colour)) + ", " +
+         std::to_string(BlueOf(colour)) + ")";
+}
 
 // --- Background ---------------------------------------------------------------------------------
 
@@ -99,9 +116,7 @@ TEST_F(Chart, BackgroundDrawing) {
   for (const Call* first = seg; first != end;) {
     const Call* last = first;
     while (last + 1 != end && last->args[2] != kPctX0 + 8500) ++last;
-    unlisted += "\n    {Rgb(" + std::to_string(RedOf(first->colour)) + ", " +
-                std::to_string(GreenOf(first->colour)) + ", " +
-                std::to_string(BlueOf(first->colour)) + "), " + std::to_string(last - first + 1) +
+    unlisted += "\n    {" + IsothermRole(first->colour) + ", " + std::to_string(last - first + 1) +
                 ", " + std::to_string(std::lround(first->args[0] - kPctX0)) + "},";
     first = last + 1;
   }
