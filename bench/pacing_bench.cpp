@@ -230,7 +230,6 @@ struct Without {
 constexpr Without kWithout[] = {
     {"kept_outlines", "without kept outlines", {.keptOutlines = false}},
     {"painted_markers", "without painted markers", {.paintedMarkers = false}},
-    {"glyph_labels", "without glyph labels", {.glyphLabels = false}},
 };
 
 // The program and its X server together, while turning.

@@ -8,7 +8,6 @@
 #include "engine/commands.h"
 #include "engine/run_loop.h"
 #include "qt_run.h"
-#include "ui/caption_label.h"
 #include "ui/main_window.h"
 
 namespace caldovan::bench {
@@ -67,12 +66,9 @@ void BM_QtClear(benchmark::State& state) {
   }
 }
 
-// A new chamber volume each iteration, as while turning, and its repaint; its own paint against
-// QLabel's.
+// A new chamber volume each iteration, as while turning, and its repaint.
 void BM_QtVolumeCaption(benchmark::State& state) {
   Bench b;
-  auto& label = *b.window.findChild<CaptionLabel*>("Lb1");
-  label.SetPaint(state.range(0) != 0 ? LabelPaint::Plain : LabelPaint::Cheap);
   const DecimalSeparator separator(",");
   double volume = 1234.56789012345;
   for (auto _ : state) {
@@ -91,9 +87,6 @@ void RegisterQtBenchmarks(const std::string& scale) {
   benchmark::RegisterBenchmark(("BM_QtClear/scale:" + scale).c_str(), BM_QtClear)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(("BM_QtVolumeCaption/scale:" + scale).c_str(), BM_QtVolumeCaption)
-      ->ArgName("plain")
-      ->Arg(0)
-      ->Arg(1)
       ->Unit(benchmark::kMicrosecond);
 }
 

@@ -83,9 +83,8 @@ QWidget* CreateTextBox(const QString& resource, QWidget* parent) {
 }
 
 QWidget* CreateLabel(const ControlSpec& c, const QString& caption, QWidget* parent,
-                     const QRect& geometry, Savings savings) {
+                     const QRect& geometry) {
   auto* label = new CaptionLabel(caption, parent);
-  if (!savings.glyphLabels) label->SetPaint(LabelPaint::Plain);
   // A new caption then asks no layout of the container.
   label->setFixedSize(geometry.size());
   label->setTextFormat(Qt::PlainText);
@@ -134,7 +133,7 @@ QWidget* CreateWidget(const ControlSpec& c, QWidget* parent, const QRect& geomet
       return CreateTextBox(caption, parent);
     case Label:
     case BorderedLabel:
-      return CreateLabel(c, caption, parent, geometry, savings);
+      return CreateLabel(c, caption, parent, geometry);
     case CircleShape:
     case RectShape:
       return new MarkerWidget(parent, c.kind == CircleShape, ToQColor(c.fore));

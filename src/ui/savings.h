@@ -14,14 +14,10 @@ struct Savings {
   bool keptOutlines = true;
   // The cursor shapes painted by their picture box instead of child widgets that Qt moves.
   bool paintedMarkers = true;
-  // Caption labels drawn from glyph tables instead of by QLabel.
-  bool glyphLabels = true;
 };
 
 // What the plain window makes: none of them.
-inline constexpr Savings kNoSavings{.surfaces = Surfaces::Plain,
-                                    .keptOutlines = false,
-                                    .paintedMarkers = false,
-                                    .glyphLabels = false};
+inline constexpr Savings kNoSavings{
+    .surfaces = Surfaces::Plain, .keptOutlines = false, .paintedMarkers = false};
 
 }  // namespace caldovan
