@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,25 +39,34 @@ void CollectStartupMessage(QtMsgType type, const QMessageLogContext& context, co
     startupMessages.push_back({type, category, text});
     return;
   }
+  // The platform's own complaint ("could not connect to display :5") before the plugin loader's
+  // ("Could not load the Qt platform plugin"), which follows every failed platform of a list.
   QString reason = text.section(QLatin1Char('\n'), 0, 0);
+  const StartupMessage* said = nullptr;
   for (const StartupMessage& m : startupMessages) {
-    if (m.category.starts_with("qt.qpa")) {
-      reason = m.text;
-      break;
-    }
+    if (!m.category.starts_with("qt.qpa")) continue;
+    if (said == nullptr || (said->category == "qt.qpa.plugin" && m.category != "qt.qpa.plugin"))
+      said = &m;
   }
+  if (said != nullptr) reason = said->text;
   std::fprintf(stderr, "%s: cannot open the window: %s\n",
                qPrintable(QCoreApplication::applicationName()), qPrintable(reason.simplified()));
   std::fflush(stderr);
   std::_Exit(kExitNoDisplay);
 }
 
-// Hands what the platform said to the handler that was there before, now that it started.
+// Hands what the platform said to the handler that was there before, now that it started: once
+// each, for an application started again says it again.
 void ReleaseStartupMessages() {
   qInstallMessageHandler(previousHandler);
-  for (const StartupMessage& m : std::exchange(startupMessages, {})) {
-    QMessageLogContext context(nullptr, 0, nullptr, m.category.c_str());
-    qt_message_output(m.type, context, m.text);
+  const std::vector<StartupMessage> said = std::exchange(startupMessages, {});
+  for (auto m = said.begin(); m != said.end(); ++m) {
+    const bool again = std::any_of(said.begin(), m, [&m](const StartupMessage& before) {
+      return before.type == m->type && before.category == m->category && before.text == m->text;
+    });
+    if (again) continue;
+    QMessageLogContext context(nullptr, 0, nullptr, m->category.c_str());
+    qt_message_output(m->type, context, m->text);
   }
 }
 
@@ -74,8 +85,11 @@ int main(int argc, char** argv) {
   caldovan::NameTheApplication();
   previousHandler = qInstallMessageHandler(CollectStartupMessage);
   // Takes Qt's own options (-platform, -style, -reverse, ...) out of the arguments.
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = caldovan::StartApplication(argc, argv);
   ReleaseStartupMessages();
+  // Before any widget is painted: Qt crashes painting on too few bits per pixel.
+  const std::string unpaintable = caldovan::UnpaintableScreen();
+  if (!unpaintable.empty()) Fail(kExitNoDisplay, unpaintable);
 
   // Lets the desktop match the window with its installed entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(CALDOVAN_APP_ID));
