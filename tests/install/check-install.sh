@@ -281,6 +281,11 @@ cli() {
   start "$dest" QT_QPA_PLATFORM=xcb
   expect_status 1 "xcb without DISPLAY"
   expect_one_line '^caldovan-engine: no X11 display' "xcb without DISPLAY"
+  # A Wayland socket that nobody serves, with nothing chosen: Qt would try it and then X11.
+  start "$dest" WAYLAND_DISPLAY=wayland-gone
+  expect_status 1 "a dead Wayland socket"
+  expect_one_line "^caldovan-engine: no Wayland compositor answers on $tmp/runtime/wayland-gone " \
+    "a dead Wayland socket"
   # A display that is named but not there gets as far as Qt, which must not abort.
   start "$dest" DISPLAY=$absent QT_QPA_PLATFORM=xcb
   expect_status 1 "an absent X server"
