@@ -147,6 +147,52 @@ TEST_F(ShownWindow, ArrowKeysChooseWithinAGroupAndRunTheHandler) {
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "OpT(0)");
 }
 
+// Space, Return and the keypad's Enter press the focused button, an option as a push button,
+// and Go's run as well: Stop's key is armed first, for Go returns only when its run ends.
+TEST_F(ShownWindow, SpaceReturnAndEnterPressTheFocusedButton) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* what;
+  } keys[] = {
+      {Qt::Key_Space, Qt::NoModifier, "Space"},
+      {Qt::Key_Return, Qt::NoModifier, "Return"},
+      {Qt::Key_Enter, Qt::KeypadModifier, "Enter"},
+  };
+  auto press = [](QAbstractButton& button, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    button.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&button, key, modifiers);
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.what);
+    QTest::mouseClick(&Button("OpT(0)"), Qt::LeftButton);
+    press(Button("OpT(3)"), k.key, k.modifiers);
+    EXPECT_EQ(s.Tc, 473);
+    EXPECT_TRUE(Button("OpT(3)").isChecked());
+
+    QTest::mouseClick(&Button("OptR"), Qt::LeftButton);
+    press(Button("OptL"), k.key, k.modifiers);
+    EXPECT_FALSE(s.Rotary);
+
+    const double patm = s.Patm;
+    press(Button("BtPp"), k.key, k.modifiers);
+    EXPECT_EQ(s.Patm, patm - 50);
+
+    const double angle = s.a;
+    bool turning = false;
+    QTimer::singleShot(100, Qt::PreciseTimer, &window, [&] {
+      turning = s.Running;
+      press(Button("BtStop"), k.key, k.modifiers);
+    });
+    press(Button("BtGo"), k.key, k.modifiers);
+    EXPECT_TRUE(turning);
+    EXPECT_FALSE(s.Running);
+    EXPECT_NE(s.a, angle);
+  }
+}
+
 TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
   QTest::mouseClick(&Button("OpT(3)"), Qt::LeftButton);
   EXPECT_EQ(s.Tc, 473);
