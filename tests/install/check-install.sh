@@ -4,14 +4,15 @@
 #   desktop STAGE             the desktop entry is valid and points at what was installed
 #   metainfo STAGE VERSION    the AppStream metadata is valid, matches the desktop entry and
 #                             names VERSION as its newest release
-#   manual STAGE              the manual page renders without warnings and lists every option
+#   manual STAGE              the manual page renders without warnings, lists every option
+#                             and says where the installed report is
 #   icons STAGE               every hicolor PNG has the size its folder says
 #   run STAGE VERSION         the staged program opens its window, with its icon, under a
 #                             private Xvfb, and answers its command line there
 #   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
 #   deb BUILD OUT CPACK STAGE VERSION
 #                             the Debian package holds the staged files, the right Depends and
-#                             a changelog whose newest entry is its version, and lintian
+#                             a changelog whose newest entry is its version, the report, and lintian
 #                             finds no error and no warning in it
 #   deb-tools BUILD OUT CPACK without file or dpkg-shlibdeps, cpack makes no package and says
 #                             which Debian package to install
@@ -122,6 +123,11 @@ manual() {
     "$dest/usr/bin/caldovan-engine" --help 2>/dev/null | grep -oE -- '(^| )--?[a-z][a-z-]*'); do
     grep -qE -- "(^| )$option([ ,]|$)" <<<"$text" || fail "the manual page lacks $option"
   done
+  # Where it says the hidden report is, the report is.
+  local report=/usr/share/doc/caldovan-engine/report.txt
+  grep -qF "$report" <<<"$(tr -d '\n' <<<"$text" | tr -s ' ')" || fail "the manual page does not say where the report is"
+  [ "$(head -n 1 "$dest$report" | tr -d '\r')" = "Relazione sul programma Solar Caldovan 1.2" ] ||
+    fail "$report is not the program's report"
   echo "manual page checked"
 }
 
@@ -325,6 +331,9 @@ deb() {
   for p in libc6 libqt6widgets6 fonts-liberation; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
   done
+
+  dpkg-deb --fsys-tarfile "$pkg" | tar -tv ./usr/share/doc/caldovan-engine/report.txt |
+    grep -q '^-rw-r--r-- ' || fail "the package lacks the report in its documentation folder"
 
   # The package holds exactly what a plain install puts under /usr.
   dpkg-deb -c "$pkg" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$out/deb.list"
