@@ -17,8 +17,10 @@
 #   deb-tools BUILD OUT CPACK without file or dpkg-shlibdeps, cpack makes no package and says
 #                             which Debian package to install
 #   readme-steps README       prints the commands of README's install steps, without comments
-#   readme SOURCE VERSION     the install steps of both READMEs: the same commands, the tools
-#                             that packaging needs installed first, the .deb of VERSION
+#   readme-shape README       prints what README is made of, section by section
+#   readme SOURCE VERSION     both READMEs: the same sections, paragraphs and commands; install
+#                             steps that install the tools packaging needs first and the .deb
+#                             of VERSION
 set -euo pipefail
 
 fail() {
@@ -388,12 +390,40 @@ readme_steps() {
     sed -E 's/[[:space:]]+#.*$//'
 }
 
+# What a README is made of, section by section: its headings' levels, how many paragraphs,
+# list items, table rows and pictures each holds, and every command of its sh blocks.
+readme_shape() {
+  awk '
+    function flush() {
+      if (headings) printf "  %d paragraphs, %d items, %d rows, %d pictures\n", paras, items, rows, pics
+      paras = items = rows = pics = 0
+    }
+    fence && /^```$/ { fence = 0; next }
+    fence == "sh" { sub(/[[:space:]]+#.*$/, ""); print "  $ " $0; next }
+    fence { next }
+    /^```/ { fence = substr($0, 4); if (fence == "") fence = "text"; block = 0; next }
+    /^#+ / { flush(); match($0, /^#+/); print "heading " (++headings) ", level " RLENGTH; block = 0; next }
+    /^<!--/ || /^[[:space:]]*$/ { block = 0; next }
+    /^\|/ { rows++; block = 0; next }
+    /^- / { items++; block = 1; next }
+    /^!\[/ { pics++; block = 0; next }
+    /^  / && block { next }
+    !block { paras++; block = 1 }
+    END { flush() }
+  ' "$1"
+}
+
 readme() {
   local source=$1 version=$2 steps
   steps=$(readme_steps "$source/README.md")
   [ -n "$steps" ] || fail "README.md has no install steps"
   [ "$steps" = "$(readme_steps "$source/README.it.md")" ] ||
     fail "README.it.md's install steps differ from README.md's"
+  # The translation says all that the original says, in the same order and with the same
+  # commands.
+  local shapes
+  shapes=$(diff -u <(readme_shape "$source/README.md") <(readme_shape "$source/README.it.md")) ||
+    fail "README.it.md's sections are not README.md's (- README.md, + README.it.md): $shapes"
   [ "$(head -n 1 <<<"$steps")" = "scripts/install-deps --package" ] ||
     fail "the install steps do not start by installing what they need: $steps"
   local listed p
@@ -414,5 +444,6 @@ case $cmd in
   run-shown) run_shown "$@" ;;
   deb-tools) deb_tools "$@" ;;
   readme-steps) readme_steps "$@" ;;
+  readme-shape) readme_shape "$@" ;;
   *) fail "unknown sub-command $cmd" ;;
 esac
