@@ -17,6 +17,7 @@
 #   deb-tools BUILD OUT CPACK without file or dpkg-shlibdeps, cpack makes no package and says
 #                             which Debian package to install
 #   readme-steps README       prints the commands of README's install steps, without comments
+#   readme-commands README    prints every command of README's sh blocks, without comments
 #   readme-shape README       prints what README is made of, section by section
 #   readme SOURCE VERSION     both READMEs: the same sections, paragraphs and commands; install
 #                             steps that install the tools packaging needs first and the .deb
@@ -390,6 +391,11 @@ readme_steps() {
     sed -E 's/[[:space:]]+#.*$//'
 }
 
+# Every command of the README's sh blocks, in order, without comments.
+readme_commands() {
+  awk '/^```sh$/ { on = 1; next } on && /^```$/ { on = 0 } on' "$1" | sed -E 's/[[:space:]]+#.*$//'
+}
+
 # What a README is made of, section by section: its headings' levels, how many paragraphs,
 # list items, table rows and pictures each holds, and every command of its sh blocks.
 readme_shape() {
@@ -445,5 +451,6 @@ case $cmd in
   deb-tools) deb_tools "$@" ;;
   readme-steps) readme_steps "$@" ;;
   readme-shape) readme_shape "$@" ;;
+  readme-commands) readme_commands "$@" ;;
   *) fail "unknown sub-command $cmd" ;;
 esac
