@@ -175,6 +175,9 @@ while IFS= read -r line; do
         *install_manifest.txt*)
           [ ! -e /usr/local/bin/caldovan-engine ] || fail "/usr/local/bin/caldovan-engine is left"
           ;;
+        "DESTDIR=/tmp/stage cmake --install build-release")
+          [ -x /tmp/stage/usr/local/bin/caldovan-engine ] || fail "nothing was staged in /tmp/stage"
+          ;;
         *"cmake --build build-web"*)
           [ -s build-web/caldovan-engine.html ] || fail "the page's build wrote no single file"
           [ -s build-web/site/index.html ] || fail "the page's build wrote no site"
