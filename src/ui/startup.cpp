@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -150,19 +151,25 @@ namespace {
 // Qt 6.4 crashes painting a group box at 8 bits per pixel and paints well at 15, 16, 24 and 30.
 constexpr int kFewestBitsPerPixel = 15;
 
-// The smallest device pixel ratio of the screens, their scale factors included, when below 1.
+// The smallest device pixel ratio of the screens, their scale factors included, when below 1; or
+// the first that is not finite (Qt takes QT_SCALE_FACTOR=nan or inf as it is given).
 double SmallestRatio() {
   double smallest = 1;
-  for (const QScreen* screen : QGuiApplication::screens())
-    smallest = std::min(smallest, screen->devicePixelRatio());
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const double ratio = screen->devicePixelRatio();
+    if (!std::isfinite(ratio)) return ratio;
+    smallest = std::min(smallest, ratio);
+  }
   return smallest;
 }
 
-// QT_SCALE_FACTOR as Qt reads it: a positive number, else 1.
-double GlobalScaleFactor() {
+// The QT_SCALE_FACTOR that brings the smallest ratio to 1. Screens' own factors
+// (QT_SCREEN_SCALE_FACTORS) multiply the global one, which Qt reads as any number.
+QByteArray FactorForRatioOne(double ratio) {
   bool ok = false;
-  const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
-  return ok && factor > 0 ? factor : 1;
+  const double global = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  if (!ok || !std::isfinite(global) || global <= 0 || !(ratio > 0)) return "1";
+  return QByteArray::number(global / ratio, 'g', 17);
 }
 
 }  // namespace
@@ -172,15 +179,13 @@ std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
   const std::vector<char*> given(argv, argv + argc);
   auto app = std::make_unique<QApplication>(argc, argv);
   const double ratio = SmallestRatio();
-  if (ratio >= 1) return app;
-  std::fprintf(stderr,
-               "%s: Qt cannot paint the window at the scale factor %g, below 1: it uses 1 "
-               "instead\n",
-               qPrintable(QCoreApplication::applicationName()), ratio);
+  if (std::isfinite(ratio) && ratio >= 1) return app;
+  std::fprintf(
+      stderr, "%s: Qt cannot paint the window at the scale factor %g%s: it uses 1 instead\n",
+      qPrintable(QCoreApplication::applicationName()), ratio, ratio < 1 ? ", below 1" : "");
   std::fflush(stderr);
   app.reset();
-  // The screens' own factors (QT_SCREEN_SCALE_FACTORS) multiply the global one.
-  qputenv("QT_SCALE_FACTOR", QByteArray::number(GlobalScaleFactor() / ratio, 'g', 17));
+  qputenv("QT_SCALE_FACTOR", FactorForRatioOne(ratio));
   std::copy(given.begin(), given.end(), argv);
   argc = static_cast<int>(given.size());
   return std::make_unique<QApplication>(argc, argv);

@@ -24,8 +24,9 @@ std::string MissingDisplay(std::span<char* const> args, const EnvReader& env);
 void SendImagesThroughTheSocket();
 
 // Starts the application on main's arguments. Qt paints widgets wrongly at fewer device pixels
-// than logical ones (clipped, black blocks, misplaced children): a scale below 1 is refused in
-// one line on standard error, and the application starts again at 1.
+// than logical ones (clipped, black blocks, misplaced children) and crashes at a scale that is
+// not a number: such a scale is refused in one line on standard error, and the application
+// starts again at 1.
 std::unique_ptr<QApplication> StartApplication(int& argc, char** argv);
 
 // Why Qt cannot paint on the screen the window opens on (too few bits per pixel), or empty.

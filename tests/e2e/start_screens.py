@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Starts the real program where Qt by itself paints its widgets wrongly or crashes: at scale
-factors below 1, which the program refuses in one line and draws at 1 instead, pixel for pixel
-as at 1; and on an 8-bit screen, where it ends with one line and status 1.
+factors below 1 or not numbers, which the program refuses in one line and draws at 1 instead,
+pixel for pixel as at 1; and on an 8-bit screen, where it ends with one line and status 1.
 """
 import argparse
 import os
@@ -14,8 +14,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xserver import SKIP, Server, find_window, missing_packages, stop  # noqa: E402
 
 PROGRAMS = ("Xvfb", "xdotool", "import", "compare")
-REFUSED = ("caldovan-engine: Qt cannot paint the window at the scale factor {}, below 1: "
-           "it uses 1 instead")
+REFUSED = "caldovan-engine: Qt cannot paint the window at the scale factor {}: it uses 1 instead"
+# QT_SCALE_FACTOR, and the factor that the program says Qt was asked for.
+REFUSED_FACTORS = [("0.5", "0.5, below 1"), ("0.75", "0.75, below 1"), ("0.9", "0.9, below 1"),
+                   ("-1", "-1, below 1"), ("nan", "nan")]
 
 
 class Failure(Exception):
@@ -63,10 +65,10 @@ def scales(program, workdir):
         one = os.path.join(workdir, "scale1.png")
         said = shot_at(program, server, runtime, one, "1")
         check(said == [], f"at 1 the program says nothing ({said})")
-        for factor in ("0.5", "0.75", "0.9"):
+        for factor, named in REFUSED_FACTORS:
             png = os.path.join(workdir, f"scale{factor}.png")
             said = shot_at(program, server, runtime, png, factor)
-            check(said == [REFUSED.format(factor)], f"at {factor} it says it uses 1 ({said})")
+            check(said == [REFUSED.format(named)], f"at {factor} it says it uses 1 ({said})")
             differ = differing_pixels(one, png)
             check(differ == "0", f"at {factor} the window is the one at 1 ({differ} pixels differ)")
 
