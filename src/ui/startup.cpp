@@ -148,7 +148,7 @@ void SendImagesThroughTheSocket() {
 
 namespace {
 
-// Qt 6.4 crashes painting a group box at 8 bits per pixel and paints well at 15, 16, 24 and 30.
+// Qt (6.4 as 6.8) crashes painting a group box at 8 bits per pixel; 15, 16, 24 and 30 paint well.
 constexpr int kFewestBitsPerPixel = 15;
 
 // The smallest device pixel ratio of the screens, their scale factors included, when below 1; or
