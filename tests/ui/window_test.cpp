@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -190,7 +191,24 @@ TEST_F(ShownWindow, SpaceReturnAndEnterPressTheFocusedButton) {
     EXPECT_TRUE(turning);
     EXPECT_FALSE(s.Running);
     EXPECT_NE(s.a, angle);
+
+    // Every other shown button but X, which would close the window, is clicked once.
+    QStringList pressed;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+      const QString name = button->objectName();
+      if (!button->isVisible() || name == "BtGo" || name == "btexit") continue;
+      QSignalSpy clicked(button, &QAbstractButton::clicked);
+      press(*button, k.key, k.modifiers);
+      EXPECT_EQ(clicked.count(), 1) << qPrintable(name);
+      pressed << name;
+    }
+    pressed.sort();
+    EXPECT_EQ(pressed.join(' ').toStdString(),
+              "BtClear BtPm BtPp BtStop OpT(0) OpT(1) OpT(2) OpT(3) OpV(0) OpV(1) OpV(2) OpV(3) "
+              "OptL OptR");
   }
+  press(Button("btexit"), Qt::Key_Return, Qt::NoModifier);
+  EXPECT_TRUE(window.Core().Unloaded);
 }
 
 TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
