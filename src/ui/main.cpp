@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,26 +34,32 @@ struct StartupMessage {
 std::vector<StartupMessage> startupMessages;
 QtMessageHandler previousHandler = nullptr;
 
-void CollectStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  const std::string category = context.category != nullptr ? context.category : "";
-  if (type != QtFatalMsg) {
-    startupMessages.push_back({type, category, text});
-    return;
-  }
-  // The platform's own complaint ("could not connect to display :5") before the plugin loader's
-  // ("Could not load the Qt platform plugin"), which follows every failed platform of a list.
-  QString reason = text.section(QLatin1Char('\n'), 0, 0);
+[[noreturn]] void FailToOpen(const QString& reason) {
+  std::fprintf(stderr, "%s: cannot open the window: %s\n",
+               qPrintable(QCoreApplication::applicationName()), qPrintable(reason.simplified()));
+  std::fflush(stderr);
+  std::_Exit(kExitNoDisplay);
+}
+
+// The platform's own complaint ("could not connect to display :5") before the plugin loader's
+// ("Could not load the Qt platform plugin"), which follows every failed platform of a list.
+QString PlatformComplaint(const QString& otherwise) {
   const StartupMessage* said = nullptr;
   for (const StartupMessage& m : startupMessages) {
     if (!m.category.starts_with("qt.qpa")) continue;
     if (said == nullptr || (said->category == "qt.qpa.plugin" && m.category != "qt.qpa.plugin"))
       said = &m;
   }
-  if (said != nullptr) reason = said->text;
-  std::fprintf(stderr, "%s: cannot open the window: %s\n",
-               qPrintable(QCoreApplication::applicationName()), qPrintable(reason.simplified()));
-  std::fflush(stderr);
-  std::_Exit(kExitNoDisplay);
+  return said != nullptr ? said->text : otherwise;
+}
+
+void CollectStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string category = context.category != nullptr ? context.category : "";
+  if (type != QtFatalMsg) {
+    startupMessages.push_back({type, category, text});
+    return;
+  }
+  FailToOpen(PlatformComplaint(text.section(QLatin1Char('\n'), 0, 0)));
 }
 
 // Hands what the platform said to the handler that was there before, now that it started: once
@@ -86,6 +93,13 @@ int main(int argc, char** argv) {
   previousHandler = qInstallMessageHandler(CollectStartupMessage);
   // Takes Qt's own options (-platform, -style, -reverse, ...) out of the arguments.
   const std::unique_ptr<QApplication> app = caldovan::StartApplication(argc, argv);
+  // A platform may start without a screen (linuxfb without a framebuffer, say), and Qt would
+  // abort at the window; what it said on the way tells why.
+  if (QGuiApplication::primaryScreen() == nullptr) {
+    const QString none = QGuiApplication::platformName() + QStringLiteral(" has no screen");
+    FailToOpen(startupMessages.empty() ? none
+                                       : none + QStringLiteral(": ") + startupMessages[0].text);
+  }
   ReleaseStartupMessages();
   // Before any widget is painted: Qt crashes painting on too few bits per pixel.
   const std::string unpaintable = caldovan::UnpaintableScreen();

@@ -301,6 +301,12 @@ cli() {
   expect_one_line '^caldovan-engine: cannot open the window: could not connect to display' \
     "an absent X server"
 
+  # A platform that starts without a screen: Qt would abort when the window is made.
+  start "$dest" QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0
+  expect_status 1 "linuxfb without its framebuffer"
+  expect_one_line '^caldovan-engine: cannot open the window: linuxfb has no screen: .*/nonexistent/fb0' \
+    "linuxfb without its framebuffer"
+
   # A platform without a display is Qt's business: offscreen opens the window and keeps it.
   start "$dest" QT_QPA_PLATFORM=offscreen
   expect_status 124 "offscreen start"
