@@ -97,6 +97,10 @@ check_installed() {
       fail "man caldovan-engine does not name $report"
   fi
   [ "$(dpkg --print-architecture)" = "$arch" ] || fail "dpkg --print-architecture"
+  scripts/install-deps --package --list | grep -qx qt6-base-dev ||
+    fail "scripts/install-deps --package --list does not list qt6-base-dev"
+  [ -s /etc/debian_version ] || fail "no /etc/debian_version"
+  keeps_running 5 env QT_QPA_PLATFORM=offscreen caldovan-engine
   echo "installed: the report, --version, --help, --help-all and the manual page as the README says"
 }
 
@@ -110,10 +114,15 @@ keeps_running() {
   [ "$status" = 124 ] || fail "$* ended with status $status"
 }
 
-# scripts/run --web builds the page and serves it until stopped: the page it serves is fetched.
+# scripts/run --web builds the page and serves it until stopped, on port 8000 or PORT: the page
+# it serves is fetched.
 serve_page() {
-  local log=/tmp/serve.log server address
-  setsid scripts/run --web </dev/null >"$log" 2>&1 &
+  local port=${1:-8000} log=/tmp/serve.log server address
+  if [ -n "${1:-}" ]; then
+    PORT=$port setsid scripts/run --web </dev/null >"$log" 2>&1 &
+  else
+    setsid scripts/run --web </dev/null >"$log" 2>&1 &
+  fi
   server=$!
   for _ in $(seq 1800); do
     grep -q '^Open http' "$log" && break
@@ -121,7 +130,8 @@ serve_page() {
     sleep 1
   done
   address=$(grep -oE 'http://127\.0\.0\.1:[0-9]+/' "$log" | head -n 1)
-  [ -n "$address" ] || fail "scripts/run --web printed no address: $(tail -n 20 "$log")"
+  [ "$address" = "http://127.0.0.1:$port/" ] ||
+    fail "scripts/run --web printed no address on port $port: $(tail -n 20 "$log")"
   local page=""
   for _ in $(seq 30); do
     page=$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
@@ -149,6 +159,8 @@ while IFS= read -r line; do
       ;;
     "scripts/run --web")
       serve_page
+      echo "\$ PORT=8080 scripts/run --web"
+      serve_page 8080
       ;;
     *"apt remove"*)
       bash -c "sudo() { \"\$@\"; }; $line" </dev/null || fail "$line"
