@@ -39,6 +39,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CALDOVAN_DOC_DIR} RENA
         COMPONENT runtime)
 install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz DESTINATION ${CALDOVAN_DOC_DIR}
         COMPONENT runtime)
+# The window keeps its report hidden; the manual page says where to read it.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/report.txt DESTINATION ${CALDOVAN_DOC_DIR}
+        COMPONENT runtime)
 install(FILES ${CALDOVAN_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 install(DIRECTORY ${CALDOVAN_DATA_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         COMPONENT runtime)

@@ -30,7 +30,7 @@ SKIP = 77
 
 # The Debian package of each program the tests that show the window run.
 PACKAGES = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick",
-            "convert": "imagemagick"}
+            "convert": "imagemagick", "compare": "imagemagick"}
 
 
 def missing_packages(programs=("Xvfb",)):

@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,31 +34,46 @@ struct StartupMessage {
 std::vector<StartupMessage> startupMessages;
 QtMessageHandler previousHandler = nullptr;
 
-void CollectStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  const std::string category = context.category != nullptr ? context.category : "";
-  if (type != QtFatalMsg) {
-    startupMessages.push_back({type, category, text});
-    return;
-  }
-  QString reason = text.section(QLatin1Char('\n'), 0, 0);
-  for (const StartupMessage& m : startupMessages) {
-    if (m.category.starts_with("qt.qpa")) {
-      reason = m.text;
-      break;
-    }
-  }
+[[noreturn]] void FailToOpen(const QString& reason) {
   std::fprintf(stderr, "%s: cannot open the window: %s\n",
                qPrintable(QCoreApplication::applicationName()), qPrintable(reason.simplified()));
   std::fflush(stderr);
   std::_Exit(kExitNoDisplay);
 }
 
-// Hands what the platform said to the handler that was there before, now that it started.
+// The platform's own complaint ("could not connect to display :5") before the plugin loader's
+// ("Could not load the Qt platform plugin"), which follows every failed platform of a list.
+QString PlatformComplaint(const QString& otherwise) {
+  const StartupMessage* said = nullptr;
+  for (const StartupMessage& m : startupMessages) {
+    if (!m.category.starts_with("qt.qpa")) continue;
+    if (said == nullptr || (said->category == "qt.qpa.plugin" && m.category != "qt.qpa.plugin"))
+      said = &m;
+  }
+  return said != nullptr ? said->text : otherwise;
+}
+
+void CollectStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string category = context.category != nullptr ? context.category : "";
+  if (type != QtFatalMsg) {
+    startupMessages.push_back({type, category, text});
+    return;
+  }
+  FailToOpen(PlatformComplaint(text.section(QLatin1Char('\n'), 0, 0)));
+}
+
+// Hands what the platform said to the handler that was there before, now that it started: once
+// each, for an application started again says it again.
 void ReleaseStartupMessages() {
   qInstallMessageHandler(previousHandler);
-  for (const StartupMessage& m : std::exchange(startupMessages, {})) {
-    QMessageLogContext context(nullptr, 0, nullptr, m.category.c_str());
-    qt_message_output(m.type, context, m.text);
+  const std::vector<StartupMessage> said = std::exchange(startupMessages, {});
+  for (auto m = said.begin(); m != said.end(); ++m) {
+    const bool again = std::any_of(said.begin(), m, [&m](const StartupMessage& before) {
+      return before.type == m->type && before.category == m->category && before.text == m->text;
+    });
+    if (again) continue;
+    QMessageLogContext context(nullptr, 0, nullptr, m->category.c_str());
+    qt_message_output(m->type, context, m->text);
   }
 }
 
@@ -74,8 +92,18 @@ int main(int argc, char** argv) {
   caldovan::NameTheApplication();
   previousHandler = qInstallMessageHandler(CollectStartupMessage);
   // Takes Qt's own options (-platform, -style, -reverse, ...) out of the arguments.
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = caldovan::StartApplication(argc, argv);
+  // A platform may start without a screen (linuxfb without a framebuffer, say), and Qt would
+  // abort at the window; what it said on the way tells why.
+  if (QGuiApplication::primaryScreen() == nullptr) {
+    const QString none = QGuiApplication::platformName() + QStringLiteral(" has no screen");
+    FailToOpen(startupMessages.empty() ? none
+                                       : none + QStringLiteral(": ") + startupMessages[0].text);
+  }
   ReleaseStartupMessages();
+  // Before any widget is painted: Qt crashes painting on too few bits per pixel.
+  const std::string unpaintable = caldovan::UnpaintableScreen();
+  if (!unpaintable.empty()) Fail(kExitNoDisplay, unpaintable);
 
   // Lets the desktop match the window with its installed entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(CALDOVAN_APP_ID));

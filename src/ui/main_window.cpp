@@ -151,16 +151,15 @@ MainWindow::MainWindow(Savings savings)
   for (size_t g = 0; g < kOptionGroupCount; ++g) {
     std::span<QAbstractButton*> buttons = options_[static_cast<OptionGroup>(g)];
     for (size_t i = 0; i < buttons.size(); ++i) {
-      QAbstractButton& option =
-          layout_.Get<QAbstractButton>(kOptionGroupNames[g], static_cast<int>(i));
-      buttons[i] = &option;
-      option.installEventFilter(this);
+      buttons[i] = &layout_.Get<QAbstractButton>(kOptionGroupNames[g], static_cast<int>(i));
     }
   }
 
   for (const ControlSpec& c : LayoutTable()) {
     if (!c.click.IsSet()) continue;
-    connect(&layout_.Get<QAbstractButton>(c.name, c.index), &QAbstractButton::clicked, this,
+    QAbstractButton& button = layout_.Get<QAbstractButton>(c.name, c.index);
+    button.installEventFilter(this);
+    connect(&button, &QAbstractButton::clicked, this,
             [this, click = c.click, index = int16_t{c.index}] {
               Run([click, index](Engine& e) { click.Run(e, index); });
             });
@@ -290,10 +289,20 @@ void MainWindow::MarkOption(OptionGroup group, int index) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Return and Enter press a button as Space does, down while held and clicked on release: Qt
+  // gives them to default buttons of dialogs only.
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    QKeyEvent space(key->type(), Qt::Key_Space, key->modifiers() & ~Qt::KeypadModifier,
+                    QStringLiteral(" "), key->isAutoRepeat());
+    QCoreApplication::sendEvent(watched, &space);
+    return true;
+  }
   // Qt moves between buttons by where they lie, so in a row of options only Left and Right
   // would: Up and Down choose the previous and next one too, as in any group of radio buttons.
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
+  if (event->type() == QEvent::KeyPress && static_cast<QAbstractButton*>(watched)->isCheckable()) {
     const int along = key->key() == Qt::Key_Up     ? Qt::Key_Left
                       : key->key() == Qt::Key_Down ? Qt::Key_Right
                                                    : 0;

@@ -1,9 +1,16 @@
 #include "ui/startup.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QScreen>
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -39,11 +46,10 @@ bool HasWayland(const EnvReader& env) {
 std::string UnreachableCompositor(const EnvReader& env) {
   if (IsSet(env("WAYLAND_SOCKET"))) return {};  // a connection handed over by the parent
   const char* display = env("WAYLAND_DISPLAY");
-  if (!IsSet(display)) {
-    return HasWayland(env) ? std::string()
-                           : "no Wayland display to open the window on (WAYLAND_DISPLAY is unset)";
-  }
-  std::filesystem::path socket(display);
+  const bool named = IsSet(display);
+  if (!named && !HasWayland(env))
+    return "no Wayland display to open the window on (WAYLAND_DISPLAY is unset)";
+  std::filesystem::path socket(named ? display : "wayland-0");
   if (socket.is_relative()) {
     const char* runtime = env("XDG_RUNTIME_DIR");
     if (!IsSet(runtime)) {
@@ -63,7 +69,9 @@ std::string UnreachableCompositor(const EnvReader& env) {
     if (fd >= 0) ::close(fd);
     if (answers) return {};
   }
-  return "no Wayland compositor answers on " + path + " (WAYLAND_DISPLAY=" + display + ")";
+  return "no Wayland compositor answers on " + path +
+         (named ? " (WAYLAND_DISPLAY=" + std::string(display) + ")"
+                : " (WAYLAND_DISPLAY is unset)");
 }
 
 // What the command line says of the platform, read as Qt reads it.
@@ -121,13 +129,13 @@ std::string MissingFor(const WantedPlatforms& wanted, bool x11, const EnvReader&
 }  // namespace
 
 std::string MissingDisplay(std::span<char* const> args, const EnvReader& env) {
-  // The same precedence as Qt: the -platform argument, then QT_QPA_PLATFORM, then the default,
-  // which is xcb or, in a Wayland session, wayland.
+  // The same precedence as Qt: the -platform argument, then QT_QPA_PLATFORM, then the default.
   const PlatformArguments arguments = ReadPlatformArguments(args);
   std::string platforms = arguments.platforms;
   if (platforms.empty() && IsSet(env("QT_QPA_PLATFORM"))) platforms = env("QT_QPA_PLATFORM");
   const bool x11 = arguments.display || IsSet(env("DISPLAY"));
-  if (platforms.empty()) return x11 || HasWayland(env) ? std::string() : std::string(kNoDisplay);
+  // Debian's Qt tries Wayland first, then X11.
+  if (platforms.empty()) platforms = "wayland;xcb";
   return MissingFor(ReadPlatformList(platforms), x11, env);
 }
 
@@ -136,6 +144,59 @@ void SendImagesThroughTheSocket() {
   // painting again where it flushed, a round trip every frame; sent through the socket they cost
   // less, program and server together. Remote displays have no shared memory anyway.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+namespace {
+
+// Qt (6.4 as 6.8) crashes painting a group box at 8 bits per pixel; 15, 16, 24 and 30 paint well.
+constexpr int kFewestBitsPerPixel = 15;
+
+// The smallest device pixel ratio of the screens, their scale factors included, when below 1; or
+// the first that is not finite (Qt takes QT_SCALE_FACTOR=nan or inf as it is given).
+double SmallestRatio() {
+  double smallest = 1;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const double ratio = screen->devicePixelRatio();
+    if (!std::isfinite(ratio)) return ratio;
+    smallest = std::min(smallest, ratio);
+  }
+  return smallest;
+}
+
+// The QT_SCALE_FACTOR that brings the smallest ratio to 1. Screens' own factors
+// (QT_SCREEN_SCALE_FACTORS) multiply the global one, which Qt reads as any number.
+QByteArray FactorForRatioOne(double ratio) {
+  bool ok = false;
+  const double global = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  if (!ok || !std::isfinite(global) || global <= 0 || !(ratio > 0)) return "1";
+  return QByteArray::number(global / ratio, 'g', 17);
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
+  // QApplication takes its own options out of argv; a second start needs them back.
+  const std::vector<char*> given(argv, argv + argc);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  const double ratio = SmallestRatio();
+  if (std::isfinite(ratio) && ratio >= 1) return app;
+  std::fprintf(
+      stderr, "%s: Qt cannot paint the window at the scale factor %g%s: it uses 1 instead\n",
+      qPrintable(QCoreApplication::applicationName()), ratio, ratio < 1 ? ", below 1" : "");
+  std::fflush(stderr);
+  app.reset();
+  qputenv("QT_SCALE_FACTOR", FactorForRatioOne(ratio));
+  std::copy(given.begin(), given.end(), argv);
+  argc = static_cast<int>(given.size());
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+std::string UnpaintableScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || screen->depth() >= kFewestBitsPerPixel) return {};
+  return "the screen has " + std::to_string(screen->depth()) +
+         " bits per pixel, too few for Qt to paint the window on (it needs " +
+         std::to_string(kFewestBitsPerPixel) + " or more)";
 }
 
 }  // namespace caldovan

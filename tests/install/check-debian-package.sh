@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A new user's way from this checkout to an installed program, on a Debian system that has only
 # what debootstrap put there (scripts/test-in-debian --install-check runs it as root, in a
-# throwaway copy of such a chroot): scripts/run first, then the README's install steps as they
-# are written there, with the package's Depends, a start from the menu entry, the removal and a
-# purge checked on the way; lintian and appstreamcli last, installed only after the purge so that
-# nothing they bring can stand in for a missing dependency.
+# throwaway copy of such a chroot): scripts/run first, then every command of the README's sh
+# blocks as it is written there (README.it.md has the same ones, as the install check makes
+# sure): the install steps, with the package's Depends, a start from the menu entry, what the
+# README says the installed program answers, the removal and a purge checked on the way; the
+# program from the build folder; CMake's own install and removal; the browser page, served and
+# built by hand. Lintian and appstreamcli last, installed only after the purge so that nothing
+# they bring can stand in for a missing dependency.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -76,14 +79,88 @@ start_from_menu() {
   [ "$status" = 124 ] || fail "the menu entry's command ended with status $status"
 }
 
-step "the README's install steps"
-steps=$(bash tests/install/check-install.sh readme-steps README.md)
+# What the README says of the installed program, and the commands it names in passing.
+check_installed() {
+  local report=/usr/share/doc/caldovan-engine/report.txt out
+  [ "$(head -n 1 "$report" | tr -d '\r')" = "Relazione sul programma Solar Caldovan 1.2" ] ||
+    fail "no report in $report"
+  out=$(caldovan-engine --version)
+  [ "$out" = "caldovan-engine $version" ] || fail "caldovan-engine --version printed: $out"
+  out=$(caldovan-engine --help)
+  for option in --help --help-all --version; do
+    grep -q -- "$option" <<<"$out" || fail "--help does not list $option"
+  done
+  ! grep -q -- '-platform' <<<"$out" || fail "--help lists Qt's options"
+  caldovan-engine --help-all | grep -q -- '-platform' || fail "--help-all does not list -platform"
+  if command -v man >/dev/null; then
+    man -P cat caldovan-engine 2>/dev/null | grep -qF "$report" ||
+      fail "man caldovan-engine does not name $report"
+  fi
+  [ "$(dpkg --print-architecture)" = "$arch" ] || fail "dpkg --print-architecture"
+  scripts/install-deps --package --list | grep -qx qt6-base-dev ||
+    fail "scripts/install-deps --package --list does not list qt6-base-dev"
+  [ -s /etc/debian_version ] || fail "no /etc/debian_version"
+  keeps_running 5 env QT_QPA_PLATFORM=offscreen caldovan-engine
+  echo "installed: the report, --version, --help, --help-all and the manual page as the README says"
+}
+
+# Runs a command that starts the window and keeps it open, on Qt's offscreen platform: still
+# running after `seconds` means the window opened.
+keeps_running() {
+  local seconds=$1 status=0
+  shift
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(mktemp -d) timeout "$seconds" "$@" </dev/null ||
+    status=$?
+  [ "$status" = 124 ] || fail "$* ended with status $status"
+}
+
+# scripts/run --web builds the page and serves it until stopped, on port 8000 or PORT: the page
+# it serves is fetched.
+serve_page() {
+  local port=${1:-8000} log=/tmp/serve.log server address
+  if [ -n "${1:-}" ]; then
+    PORT=$port setsid scripts/run --web </dev/null >"$log" 2>&1 &
+  else
+    setsid scripts/run --web </dev/null >"$log" 2>&1 &
+  fi
+  server=$!
+  for _ in $(seq 1800); do
+    grep -q '^Open http' "$log" && break
+    kill -0 "$server" 2>/dev/null || fail "scripts/run --web ended: $(tail -n 20 "$log")"
+    sleep 1
+  done
+  address=$(grep -oE 'http://127\.0\.0\.1:[0-9]+/' "$log" | head -n 1)
+  [ "$address" = "http://127.0.0.1:$port/" ] ||
+    fail "scripts/run --web printed no address on port $port: $(tail -n 20 "$log")"
+  local page=""
+  for _ in $(seq 30); do
+    page=$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' \
+      "$address" 2>/dev/null) && break
+    sleep 1
+  done
+  kill -- -"$server" 2>/dev/null || kill "$server"
+  wait "$server" 2>/dev/null || true
+  grep -q 'page.js' <<<"$page" || fail "$address served no page"
+  echo "scripts/run --web served the page at $address"
+}
+
+step "every command of the README"
+steps=$(bash tests/install/check-install.sh readme-commands README.md)
 while IFS= read -r line; do
   echo "\$ $line"
   case $line in
     caldovan-engine)
       installed || fail "the package is not installed"
       start_from_menu
+      check_installed
+      ;;
+    scripts/run)
+      keeps_running 120 scripts/run
+      ;;
+    "scripts/run --web")
+      serve_page
+      echo "\$ PORT=8080 scripts/run --web"
+      serve_page 8080
       ;;
     *"apt remove"*)
       bash -c "sudo() { \"\$@\"; }; $line" </dev/null || fail "$line"
@@ -101,7 +178,23 @@ while IFS= read -r line; do
       ;;
     *)
       bash -c "sudo() { \"\$@\"; }; $line" </dev/null || fail "$line"
-      case $line in *"cpack -G DEB"*) check_depends ;; esac
+      case $line in
+        *"cpack -G DEB"*) check_depends ;;
+        *"cmake --install build-release --prefix /usr/local"*)
+          [ "$(/usr/local/bin/caldovan-engine --version)" = "caldovan-engine $version" ] ||
+            fail "the program installed in /usr/local does not answer"
+          ;;
+        *install_manifest.txt*)
+          [ ! -e /usr/local/bin/caldovan-engine ] || fail "/usr/local/bin/caldovan-engine is left"
+          ;;
+        "DESTDIR=/tmp/stage cmake --install build-release")
+          [ -x /tmp/stage/usr/local/bin/caldovan-engine ] || fail "nothing was staged in /tmp/stage"
+          ;;
+        *"cmake --build build-web"*)
+          [ -s build-web/caldovan-engine.html ] || fail "the page's build wrote no single file"
+          [ -s build-web/site/index.html ] || fail "the page's build wrote no site"
+          ;;
+      esac
       ;;
   esac
 done <<<"$steps"
@@ -122,4 +215,4 @@ appstreamcli --version
 appstreamcli validate --pedantic --no-net /tmp/unpacked/usr/share/metainfo/*.metainfo.xml ||
   fail "appstreamcli validate"
 
-echo "installed, started from the menu, purged; lintian and appstreamcli as above"
+echo "every command of the README run; installed, started from the menu, purged; lintian and appstreamcli as above"

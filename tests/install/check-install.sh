@@ -4,20 +4,24 @@
 #   desktop STAGE             the desktop entry is valid and points at what was installed
 #   metainfo STAGE VERSION    the AppStream metadata is valid, matches the desktop entry and
 #                             names VERSION as its newest release
-#   manual STAGE              the manual page renders without warnings and lists every option
+#   manual STAGE              the manual page renders without warnings, lists every option
+#                             and says where the installed report is
 #   icons STAGE               every hicolor PNG has the size its folder says
 #   run STAGE VERSION         the staged program opens its window, with its icon, under a
 #                             private Xvfb, and answers its command line there
 #   cli STAGE VERSION         --help, --version, a wrong option and a start without a display
 #   deb BUILD OUT CPACK STAGE VERSION
 #                             the Debian package holds the staged files, the right Depends and
-#                             a changelog whose newest entry is its version, and lintian
+#                             a changelog whose newest entry is its version, the report, and lintian
 #                             finds no error and no warning in it
 #   deb-tools BUILD OUT CPACK without file or dpkg-shlibdeps, cpack makes no package and says
 #                             which Debian package to install
 #   readme-steps README       prints the commands of README's install steps, without comments
-#   readme SOURCE VERSION     the install steps of both READMEs: the same commands, the tools
-#                             that packaging needs installed first, the .deb of VERSION
+#   readme-commands README    prints every command of README's sh blocks, without comments
+#   readme-shape README       prints what README is made of, section by section
+#   readme SOURCE VERSION     both READMEs: the same sections, paragraphs and commands; install
+#                             steps that install the tools packaging needs first and the .deb
+#                             of VERSION
 set -euo pipefail
 
 fail() {
@@ -122,6 +126,11 @@ manual() {
     "$dest/usr/bin/caldovan-engine" --help 2>/dev/null | grep -oE -- '(^| )--?[a-z][a-z-]*'); do
     grep -qE -- "(^| )$option([ ,]|$)" <<<"$text" || fail "the manual page lacks $option"
   done
+  # Where it says the hidden report is, the report is.
+  local report=/usr/share/doc/caldovan-engine/report.txt
+  grep -qF "$report" <<<"$(tr -d '\n' <<<"$text" | tr -s ' ')" || fail "the manual page does not say where the report is"
+  [ "$(head -n 1 "$dest$report" | tr -d '\r')" = "Relazione sul programma Solar Caldovan 1.2" ] ||
+    fail "$report is not the program's report"
   echo "manual page checked"
 }
 
@@ -281,11 +290,22 @@ cli() {
   start "$dest" QT_QPA_PLATFORM=xcb
   expect_status 1 "xcb without DISPLAY"
   expect_one_line '^caldovan-engine: no X11 display' "xcb without DISPLAY"
+  # A Wayland socket that nobody serves, with nothing chosen: Qt would try it and then X11.
+  start "$dest" WAYLAND_DISPLAY=wayland-gone
+  expect_status 1 "a dead Wayland socket"
+  expect_one_line "^caldovan-engine: no Wayland compositor answers on $tmp/runtime/wayland-gone " \
+    "a dead Wayland socket"
   # A display that is named but not there gets as far as Qt, which must not abort.
   start "$dest" DISPLAY=$absent QT_QPA_PLATFORM=xcb
   expect_status 1 "an absent X server"
   expect_one_line '^caldovan-engine: cannot open the window: could not connect to display' \
     "an absent X server"
+
+  # A platform that starts without a screen: Qt would abort when the window is made.
+  start "$dest" QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0
+  expect_status 1 "linuxfb without its framebuffer"
+  expect_one_line '^caldovan-engine: cannot open the window: linuxfb has no screen: .*/nonexistent/fb0' \
+    "linuxfb without its framebuffer"
 
   # A platform without a display is Qt's business: offscreen opens the window and keeps it.
   start "$dest" QT_QPA_PLATFORM=offscreen
@@ -320,6 +340,9 @@ deb() {
   for p in libc6 libqt6widgets6 fonts-liberation; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
   done
+
+  dpkg-deb --fsys-tarfile "$pkg" | tar -tv ./usr/share/doc/caldovan-engine/report.txt |
+    grep -q '^-rw-r--r-- ' || fail "the package lacks the report in its documentation folder"
 
   # The package holds exactly what a plain install puts under /usr.
   dpkg-deb -c "$pkg" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$out/deb.list"
@@ -374,12 +397,45 @@ readme_steps() {
     sed -E 's/[[:space:]]+#.*$//'
 }
 
+# Every command of the README's sh blocks, in order, without comments.
+readme_commands() {
+  awk '/^```sh$/ { on = 1; next } on && /^```$/ { on = 0 } on' "$1" | sed -E 's/[[:space:]]+#.*$//'
+}
+
+# What a README is made of, section by section: its headings' levels, how many paragraphs,
+# list items, table rows and pictures each holds, and every command of its sh blocks.
+readme_shape() {
+  awk '
+    function flush() {
+      if (headings) printf "  %d paragraphs, %d items, %d rows, %d pictures\n", paras, items, rows, pics
+      paras = items = rows = pics = 0
+    }
+    fence && /^```$/ { fence = 0; next }
+    fence == "sh" { sub(/[[:space:]]+#.*$/, ""); print "  $ " $0; next }
+    fence { next }
+    /^```/ { fence = substr($0, 4); if (fence == "") fence = "text"; block = 0; next }
+    /^#+ / { flush(); match($0, /^#+/); print "heading " (++headings) ", level " RLENGTH; block = 0; next }
+    /^<!--/ || /^[[:space:]]*$/ { block = 0; next }
+    /^\|/ { rows++; block = 0; next }
+    /^- / { items++; block = 1; next }
+    /^!\[/ { pics++; block = 0; next }
+    /^  / && block { next }
+    !block { paras++; block = 1 }
+    END { flush() }
+  ' "$1"
+}
+
 readme() {
   local source=$1 version=$2 steps
   steps=$(readme_steps "$source/README.md")
   [ -n "$steps" ] || fail "README.md has no install steps"
   [ "$steps" = "$(readme_steps "$source/README.it.md")" ] ||
     fail "README.it.md's install steps differ from README.md's"
+  # The translation says all that the original says, in the same order and with the same
+  # commands.
+  local shapes
+  shapes=$(diff -u <(readme_shape "$source/README.md") <(readme_shape "$source/README.it.md")) ||
+    fail "README.it.md's sections are not README.md's (- README.md, + README.it.md): $shapes"
   [ "$(head -n 1 <<<"$steps")" = "scripts/install-deps --package" ] ||
     fail "the install steps do not start by installing what they need: $steps"
   local listed p
@@ -400,5 +456,7 @@ case $cmd in
   run-shown) run_shown "$@" ;;
   deb-tools) deb_tools "$@" ;;
   readme-steps) readme_steps "$@" ;;
+  readme-shape) readme_shape "$@" ;;
+  readme-commands) readme_commands "$@" ;;
   *) fail "unknown sub-command $cmd" ;;
 esac

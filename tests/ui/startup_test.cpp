@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtGlobal>
 
 #include <filesystem>
@@ -47,7 +49,11 @@ TEST(Startup, ADisplayIsNeededOnlyByTheWindowingPlatforms) {
       {"nothing set", {}, {}, kNoDisplay},
       {"empty DISPLAY", {}, {{"DISPLAY", ""}}, kNoDisplay},
       {"X11", {}, {{"DISPLAY", ":0"}}, ""},
-      {"Wayland", {}, {{"WAYLAND_DISPLAY", "wayland-1"}}, ""},
+      {"Wayland without its runtime folder",
+       {},
+       {{"WAYLAND_DISPLAY", "wayland-1"}},
+       "no Wayland compositor to connect to: XDG_RUNTIME_DIR, the folder of its socket "
+       "\"wayland-1\", is unset"},
       {"offscreen", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, ""},
       {"vnc with options", {}, {{"QT_QPA_PLATFORM", "vnc:size=800x600"}}, ""},
       {"xcb without X11", {}, {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "w"}}, kNoX11},
@@ -71,19 +77,6 @@ TEST(Startup, ADisplayIsNeededOnlyByTheWindowingPlatforms) {
   for (const Case& c : cases) EXPECT_EQ(Missing(c), c.missing) << c.what;
 }
 
-// libwayland connects to "wayland-0" in the runtime folder when WAYLAND_DISPLAY is unset.
-TEST(Startup, TheDefaultWaylandSocketCounts) {
-  const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / "caldovan-startup-runtime";
-  std::filesystem::create_directories(dir);
-  std::filesystem::remove(dir / "wayland-0");
-  const Case without{"", {}, {{"XDG_RUNTIME_DIR", dir.string()}}, ""};
-  EXPECT_EQ(Missing(without), kNoDisplay);
-  std::ofstream(dir / "wayland-0").put('\0');  // closed at the end of the statement
-  EXPECT_EQ(Missing(without), "");
-  std::filesystem::remove_all(dir);
-}
-
 // A socket that a compositor listens on, in a runtime folder of its own.
 class ListeningSocket {
  public:
@@ -102,6 +95,30 @@ class ListeningSocket {
  private:
   int fd_ = -1;
 };
+
+// libwayland connects to "wayland-0" in the runtime folder when WAYLAND_DISPLAY is unset; a
+// file left there by a compositor that ended answers nobody.
+TEST(Startup, TheDefaultWaylandSocketCountsWhenItAnswers) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / "caldovan-startup-runtime";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const Case without{"", {}, {{"XDG_RUNTIME_DIR", dir.string()}}, ""};
+  EXPECT_EQ(Missing(without), kNoDisplay);
+  std::ofstream(dir / "wayland-0").put('\0');  // closed at the end of the statement
+  EXPECT_EQ(Missing(without), kNoDisplay);
+  Case chosen = without;
+  chosen.env["QT_QPA_PLATFORM"] = "wayland";
+  EXPECT_EQ(Missing(chosen), "no Wayland compositor answers on " + (dir / "wayland-0").string() +
+                                 " (WAYLAND_DISPLAY is unset)");
+  std::filesystem::remove(dir / "wayland-0");
+  {
+    const ListeningSocket served(dir / "wayland-0");
+    EXPECT_EQ(Missing(without), "");
+    EXPECT_EQ(Missing(chosen), "");
+  }
+  std::filesystem::remove_all(dir);
+}
 
 // With Wayland chosen, Qt would only say that its plugin did not load: the message names the
 // compositor that does not answer instead.
@@ -149,6 +166,15 @@ TEST(Startup, AChosenWaylandNeedsACompositorThatAnswers) {
        {"-platform", "wayland;xcb"},
        {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "wayland-9"}},
        "no Wayland compositor answers on " + runtime + "/wayland-9 (WAYLAND_DISPLAY=wayland-9)"},
+      {"nobody listens, no platform chosen",
+       {},
+       {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "wayland-9"}},
+       "no Wayland compositor answers on " + runtime + "/wayland-9 (WAYLAND_DISPLAY=wayland-9)"},
+      {"served, no platform chosen",
+       {},
+       {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "wayland-1"}},
+       ""},
+      {"nobody listens, X11 there", {}, {{"WAYLAND_DISPLAY", "wayland-9"}, {"DISPLAY", ":0"}}, ""},
       {"a list falls back to X11",
        {"-platform", "wayland;xcb"},
        {{"XDG_RUNTIME_DIR", runtime}, {"WAYLAND_DISPLAY", "wayland-9"}, {"DISPLAY", ":0"}},
@@ -174,6 +200,12 @@ TEST(Startup, ImagesGoThroughTheSocketUnlessTheUserChose) {
   } else {
     qunsetenv("QT_XCB_NO_MITSHM");
   }
+}
+
+// Run at every scale factor: Qt paints widgets wrongly below 1, which the start refuses.
+TEST(Startup, TheWindowIsPaintedAtAScaleOfOneOrMore) {
+  for (const QScreen* screen : QGuiApplication::screens())
+    EXPECT_GE(screen->devicePixelRatio(), 1) << qPrintable(screen->name());
 }
 
 }  // namespace

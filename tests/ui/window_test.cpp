@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -145,6 +146,69 @@ TEST_F(ShownWindow, ArrowKeysChooseWithinAGroupAndRunTheHandler) {
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "OpV(0)");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "OpT(0)");
+}
+
+// Space, Return and the keypad's Enter press the focused button, an option as a push button,
+// and Go's run as well: Stop's key is armed first, for Go returns only when its run ends.
+TEST_F(ShownWindow, SpaceReturnAndEnterPressTheFocusedButton) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* what;
+  } keys[] = {
+      {Qt::Key_Space, Qt::NoModifier, "Space"},
+      {Qt::Key_Return, Qt::NoModifier, "Return"},
+      {Qt::Key_Enter, Qt::KeypadModifier, "Enter"},
+  };
+  auto press = [](QAbstractButton& button, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    button.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&button, key, modifiers);
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.what);
+    QTest::mouseClick(&Button("OpT(0)"), Qt::LeftButton);
+    press(Button("OpT(3)"), k.key, k.modifiers);
+    EXPECT_EQ(s.Tc, 473);
+    EXPECT_TRUE(Button("OpT(3)").isChecked());
+
+    QTest::mouseClick(&Button("OptR"), Qt::LeftButton);
+    press(Button("OptL"), k.key, k.modifiers);
+    EXPECT_FALSE(s.Rotary);
+
+    const double patm = s.Patm;
+    press(Button("BtPp"), k.key, k.modifiers);
+    EXPECT_EQ(s.Patm, patm - 50);
+
+    const double angle = s.a;
+    bool turning = false;
+    QTimer::singleShot(100, Qt::PreciseTimer, &window, [&] {
+      turning = s.Running;
+      press(Button("BtStop"), k.key, k.modifiers);
+    });
+    press(Button("BtGo"), k.key, k.modifiers);
+    EXPECT_TRUE(turning);
+    EXPECT_FALSE(s.Running);
+    EXPECT_NE(s.a, angle);
+
+    // Every other shown button but X, which would close the window, is clicked once.
+    QStringList pressed;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+      const QString name = button->objectName();
+      if (!button->isVisible() || name == "BtGo" || name == "btexit") continue;
+      QSignalSpy clicked(button, &QAbstractButton::clicked);
+      press(*button, k.key, k.modifiers);
+      EXPECT_EQ(clicked.count(), 1) << qPrintable(name);
+      pressed << name;
+    }
+    pressed.sort();
+    EXPECT_EQ(pressed.join(' ').toStdString(),
+              "BtClear BtPm BtPp BtStop OpT(0) OpT(1) OpT(2) OpT(3) OpV(0) OpV(1) OpV(2) OpV(3) "
+              "OptL OptR");
+  }
+  press(Button("btexit"), Qt::Key_Return, Qt::NoModifier);
+  EXPECT_TRUE(window.Core().Unloaded);
 }
 
 TEST_F(ShownWindow, AnOptionClickRunsItsHandlerWithItsIndex) {
