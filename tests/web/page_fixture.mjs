@@ -4,7 +4,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
-import { decodePng, same } from "./devtools.mjs";
+import { decodePng, same } from "./driver_common.mjs";
 
 export const TITLE = "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel";
 if (!process.env.CALDOVAN_GEOMETRY) {

@@ -5,7 +5,7 @@
 // difference layer keeps are compared, frame by frame, with a page that draws plainly.
 //
 //   node page_ratio_test.mjs <site folder> <folder for screenshots>
-import { decodePng, launch, same, skipUnlessBrowser } from "./devtools.mjs";
+import { decodePng, launch, same, skipUnlessBrowser } from "./browsers.mjs";
 import {
   CLIENT, GO, STOP, Window, check, initialProbes, runChecks, serve, sleep,
 } from "./page_fixture.mjs";
@@ -133,7 +133,7 @@ async function probesAfterChanges(browser, url) {
 // A browser window at a screen's own ratio, which Chromium draws as a real screen: where it
 // only emulates one, it draws a zoomed page at the page's own pixels and scales the result.
 async function onScreen(ratio, run) {
-  const browser = await launch({ args: [`--force-device-scale-factor=${ratio}`] });
+  const browser = await launch({ screenRatio: ratio });
   try {
     await run(browser);
   } finally {

@@ -4,7 +4,7 @@
 // times a revolution and closes it with X. Positions come from the layout in twips.
 //
 //   node page_test.mjs <site folder> <folder for screenshots>
-import { launch, skipUnlessBrowser } from "./devtools.mjs";
+import { launch, skipUnlessBrowser } from "./browsers.mjs";
 import {
   CAL_GREY, CLEAR, EXIT, GO, OPT_150, START, TC_150, TITLE, Window, activated, calibration, check,
   initialProbes, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,

@@ -1,0 +1,296 @@
+// WebKit for the page tests, over classic WebDriver: WebKitGTK's MiniBrowser, started by the
+// system's WebKitWebDriver, on a private Xvfb, spoken to over HTTP with node's standard library.
+// WebKitWebDriver holds one session, one browser, at a time: each page is a driver, a browser
+// and a window of its own, which is also how each page gets its own screen ratio (GDK_SCALE)
+// and language (the POSIX locale, which WebKitGTK reports as navigator.language).
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { request } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { BasePage, ended, expression, findProgram, freePort, keyActions, pointerActions, sleep, track } from "./driver_common.mjs";
+
+const findDriver = () => findProgram("CALDOVAN_WEBKIT_DRIVER", ["WebKitWebDriver"]);
+const findXvfb = () => findProgram("CALDOVAN_XVFB", ["Xvfb"]);
+// MiniBrowser comes with the WebKitGTK library that WebKitWebDriver drives.
+function findMiniBrowser() {
+  if (process.env.CALDOVAN_MINIBROWSER) return process.env.CALDOVAN_MINIBROWSER;
+  for (const lib of ["/usr/lib", ...readdirSync("/usr/lib").map((d) => join("/usr/lib", d))]) {
+    const path = join(lib, "webkit2gtk-4.1", "MiniBrowser");
+    if (existsSync(path)) return path;
+  }
+  return null;
+}
+
+export function missing() {
+  if (!findDriver()) return "no WebKitWebDriver on PATH (install the Debian package webkit2gtk-driver)";
+  if (!findMiniBrowser()) return "no WebKitGTK MiniBrowser (install the Debian package webkit2gtk-driver)";
+  if (!findXvfb()) return "no Xvfb, which WebKitGTK needs to show its window (install the Debian package xvfb)";
+  return null;
+}
+
+// GDK_SCALE takes whole numbers only.
+export const showsRatio = (ratio) => Number.isInteger(ratio);
+
+// What the page tests cannot do in WebKitGTK, each with why.
+export const LACKS = {
+  changeRatio: "WebKitGTK takes its screen ratio from GDK_SCALE when it starts; WebDriver can " +
+               "neither move a loaded page to another ratio nor zoom it",
+  touch: "WebKitGTK on a desktop has no touch events; its WebDriver delivers a finger as a mouse",
+  loadErrors: "WebDriver reports no console: errors are caught from the first step after the load, " +
+              "and one at start shows as a page that does not start",
+};
+
+const LOCALES = { "": "en_US.UTF-8", C: "C", POSIX: "POSIX" };
+const localeOf = (language) => LOCALES[language] ?? `${language.replace("-", "_")}.UTF-8`;
+
+// A private Xvfb on a display it picks itself: { display, child }. Large enough for a window
+// of 1219 x 532 at GDK_SCALE 3.
+async function startXvfb(folder) {
+  const child = spawn(findXvfb(), ["-displayfd", "3", "-screen", "0", "4096x3072x24", "-nolisten", "tcp"],
+                      { stdio: ["ignore", "ignore", "pipe", "pipe"], detached: true });
+  track(child, folder);
+  let log = "";
+  child.stderr.on("data", (d) => { log += d; });
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    child.stdio[3].on("data", (d) => {
+      text += d;
+      if (text.includes("\n")) resolve(`:${text.trim()}`);
+    });
+    child.once("error", reject);
+    child.once("exit", (code) => reject(new Error(`Xvfb did not start (${code}): ${log.slice(-1000)}`)));
+  });
+  return { display, child };
+}
+
+// One WebDriver command: its value, or a rejection with WebDriver's error.
+function command(port, method, path, body) {
+  // WebKitWebDriver wants a JSON body with every POST.
+  const data = body === undefined ? (method === "POST" ? "{}" : undefined) : JSON.stringify(body);
+  return new Promise((resolve, reject) => {
+    const req = request({ host: "127.0.0.1", port, method, path,
+                          headers: { "Content-Type": "application/json; charset=utf-8",
+                                     ...(data ? { "Content-Length": Buffer.byteLength(data) } : {}) } },
+                        (res) => {
+                          const chunks = [];
+                          res.on("data", (c) => chunks.push(c));
+                          res.on("end", () => {
+                            let answer;
+                            try {
+                              answer = JSON.parse(Buffer.concat(chunks).toString("utf8"));
+                            } catch {
+                              reject(new Error(`${method} ${path}: HTTP ${res.statusCode}`));
+                              return;
+                            }
+                            const { value } = answer;
+                            if (res.statusCode >= 400 || value?.error) {
+                              const e = new Error(`${method} ${path}: ${value?.error}: ${value?.message}`);
+                              e.webdriver = value?.error;
+                              reject(e);
+                            } else {
+                              resolve(value);
+                            }
+                          });
+                        });
+    req.on("error", reject);
+    if (data) req.write(data);
+    req.end();
+  });
+}
+
+// Errors the page reports after the collector is in: WebDriver has none to give.
+function collectErrors() {
+  if (window.__caldovanErrors) return;
+  const errors = (window.__caldovanErrors = []);
+  addEventListener("error", (e) => errors.push(e.error ? String(e.error) : e.message));
+  addEventListener("unhandledrejection", (e) => errors.push(`unhandled rejection: ${e.reason}`));
+  const error = console.error;
+  console.error = function (...args) {
+    errors.push(args.join(" "));
+    return error.apply(this, args);
+  };
+}
+
+// Runs in the page for evaluate(): the script's value, awaited, with the errors since last time.
+// Indirect eval: a script's completion value, in the page's global scope.
+const RUNNER = `const [source, collect, done] = arguments;
+(0, eval)("(" + collect + ")")();
+const drain = () => window.__caldovanErrors.splice(0);
+Promise.resolve().then(() => (0, eval)(source)).then(
+  (value) => done({ value, errors: drain() }),
+  (e) => done({ thrown: String(e && e.stack ? e + " " + e.stack : e), errors: drain() }));`;
+
+export class Page extends BasePage {
+  constructor(browser, driver, port, session, ratio) {
+    super();
+    this.browser = browser;
+    this.driver = driver;
+    this.port = port;
+    this.session = session;
+    this.ratio = ratio;
+  }
+
+  send(method, path, body) {
+    return command(this.port, method, `/session/${this.session}${path}`, body);
+  }
+
+  // Viewport size in CSS pixels; the ratio only as it is (see LACKS.changeRatio). A desktop
+  // WebKitGTK has no phone's layout viewport nor touch: `mobile` and `touch` change nothing.
+  async emulate({ width = 1219, height = 532, deviceScaleFactor = 0, mobile = false, touch = mobile } = {}) {
+    if (deviceScaleFactor && deviceScaleFactor !== this.ratio) {
+      throw new Error(`WebKitGTK cannot move a page from ratio ${this.ratio} to ${deviceScaleFactor}`);
+    }
+    // The window has the browser's toolbar above the page: the page's height is found once set.
+    await this.send("POST", "/window/rect", { width, height });
+    let inner = await this.evaluate(() => [innerWidth, innerHeight]);
+    await this.send("POST", "/window/rect", { width: width + width - inner[0], height: height + height - inner[1] });
+    for (let i = 0; i < 100; i++) {
+      inner = await this.evaluate(() => [innerWidth, innerHeight]);
+      if (inner[0] === width && inner[1] === height) break;
+      await sleep(50);
+    }
+    if (inner[0] !== width || inner[1] !== height) {
+      throw new Error(`the window's page is ${inner[0]} x ${inner[1]}, not ${width} x ${height}`);
+    }
+    this.viewport = { width, height, deviceScaleFactor: this.ratio, mobile, touch };
+  }
+
+  async goto(url) {
+    await this.send("POST", "/url", { url });
+    await this.evaluate("true");
+  }
+
+  async evaluate(f, ...args) {
+    const answer = await this.send("POST", "/execute/async",
+                                   { script: RUNNER, args: [expression(f, args), String(collectErrors)] });
+    this.errors.push(...answer.errors);
+    if (answer.thrown !== undefined) throw new Error(`in the page: ${answer.thrown}`);
+    return answer.value ?? undefined;
+  }
+
+  perform(actions) {
+    return this.send("POST", "/actions", { actions });
+  }
+  async click(x, y, options = {}) {
+    await this.perform(pointerActions(x, y, options));
+  }
+  // Arrives as a mouse's press (see LACKS.touch).
+  async tap(x, y) {
+    await this.perform(pointerActions(x, y, { pointerType: "touch" }));
+  }
+  async press(key, mods = {}) {
+    await this.perform(keyActions(key, mods));
+  }
+
+  // The viewport as PNG bytes, in device pixels.
+  async screenshot() {
+    return Buffer.from(await this.send("GET", "/screenshot"), "base64");
+  }
+
+  title() {
+    return this.send("GET", "/title");
+  }
+
+  // WebDriver's page fetches are those of the page's Resource Timing.
+  async recordRequests() {}
+  async requested() {
+    return this.evaluate(() => [location.href, ...performance.getEntriesByType("resource").map((e) => e.name)]);
+  }
+
+  // Closes the window and its browser. With `runBeforeUnload` the page is first reloaded, as a
+  // person leaving it would, since WebDriver closes windows without asking the page. WebKitGTK
+  // under automation answers a page that asks before it goes by staying, and tells WebDriver
+  // nothing: the question shows in the event, after the page's own listeners. A page that asks
+  // stays unless acceptDialogs; the result says whether the page is gone.
+  async close({ runBeforeUnload = false, wait = 500 } = {}) {
+    if (this.closed) return true;
+    if (runBeforeUnload) {
+      await this.evaluate(() => {
+        window.__caldovanAsked = false;
+        addEventListener("beforeunload", (e) => { window.__caldovanAsked = e.defaultPrevented; });
+        setTimeout(() => location.reload(), 0);
+      });
+      await sleep(wait);
+      if (await this.evaluate(() => window.__caldovanAsked === true).catch(() => false)) {
+        this.dialogs.push("beforeunload");
+        if (!this.acceptDialogs) return false;
+      }
+    }
+    this.closed = true;
+    await command(this.port, "DELETE", `/session/${this.session}`).catch(() => {});
+    this.driver.kill("SIGTERM");
+    await ended(this.driver);
+    this.browser.pages.delete(this);
+    return true;
+  }
+}
+
+export class Browser {
+  constructor(xvfb, folder, { screenRatio, language }) {
+    this.xvfb = xvfb;
+    this.folder = folder;
+    this.screenRatio = screenRatio || 1;
+    this.locale = localeOf(language);
+    this.pages = new Set();
+  }
+
+  // A new window on about:blank, its page of the viewport given, at the ratio asked for or, for
+  // none, the screen's (see Page.emulate).
+  async newPage({ focused = false, ...viewport } = {}) {
+    const ratio = viewport.deviceScaleFactor || this.screenRatio;
+    if (!showsRatio(ratio)) throw new Error(`WebKitGTK shows no ratio ${ratio}: GDK_SCALE is a whole number`);
+    const port = await freePort();
+    const env = { ...process.env, DISPLAY: this.xvfb.display, GDK_BACKEND: "x11", GDK_SCALE: String(ratio),
+                  LANG: this.locale, LC_ALL: this.locale, NO_AT_BRIDGE: "1", WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+                  XDG_CACHE_HOME: join(this.folder, "cache"), XDG_DATA_HOME: join(this.folder, "data"),
+                  XDG_CONFIG_HOME: join(this.folder, "config") };
+    delete env.LANGUAGE;
+    const driver = spawn(findDriver(), [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"], detached: true, env });
+    track(driver);
+    let log = "";
+    driver.stdout.on("data", (d) => { log += d; });
+    driver.stderr.on("data", (d) => { log += d; });
+    const capabilities = {
+      browserName: "MiniBrowser", unhandledPromptBehavior: "ignore",
+      timeouts: { script: 120000, pageLoad: 60000 },
+      "webkitgtk:browserOptions": { binary: findMiniBrowser(), args: ["--automation"] },
+    };
+    let session;
+    for (let i = 0; !session; i++) {
+      try {
+        ({ sessionId: session } = await command(port, "POST", "/session", { capabilities: { alwaysMatch: capabilities } }));
+      } catch (e) {
+        // Until the driver listens.
+        if (e.code !== "ECONNREFUSED" || i > 200 || driver.exitCode !== null) {
+          driver.kill("SIGKILL");
+          await ended(driver);
+          throw new Error(`WebKitWebDriver gave no session: ${e.message} ${log.slice(-1000)}`);
+        }
+        await sleep(50);
+      }
+    }
+    const page = new Page(this, driver, port, session, ratio);
+    this.pages.add(page);
+    await page.emulate({ ...viewport, deviceScaleFactor: ratio });
+    if (focused) await page.evaluate(() => window.focus());
+    return page;
+  }
+
+  async close() {
+    for (const page of [...this.pages]) await page.close().catch(() => {});
+    this.xvfb.child.kill("SIGTERM");
+    await ended(this.xvfb.child);
+    rmSync(this.folder, { recursive: true, force: true });
+  }
+}
+
+// Starts the X server; the browsers start with their pages. `screenRatio`: the ratio of pages
+// that ask for none; `language`: the browser's, as a POSIX locale ("C", or a tag as "it-IT").
+export async function launch({ screenRatio = 0, language = "" } = {}) {
+  const why = missing();
+  if (why) throw new Error(why);
+  const folder = mkdtempSync(join(tmpdir(), "caldovan-webkit-"));
+  const xvfb = await startXvfb(folder);
+  return new Browser(xvfb, folder, { screenRatio, language });
+}
