@@ -2,12 +2,11 @@
 // profile with its own --remote-debugging-port, and a WebSocket to it: node's own where this
 // node has one, else Debian's node-ws. Each page is a window of its own, as in Chromium, so
 // that no page is a background tab whose timers Firefox slows down.
-import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BasePage, ended, expression, findProgram, keyActions, pointerActions, sleep, track } from "./driver_common.mjs";
+import { BasePage, ended, expression, findProgram, keyActions, pointerActions, sleep, spawnGroup } from "./driver_common.mjs";
 
 export const findFirefox = () => findProgram("CALDOVAN_FIREFOX", ["firefox-esr", "firefox"]);
 
@@ -252,11 +251,10 @@ export async function launch({ executablePath = findFirefox(), screenRatio = 0, 
   if (language) prefs["intl.accept_languages"] = language;
   writeFileSync(join(profile, "user.js"),
                 Object.entries(prefs).map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`).join(""));
-  const child = spawn(executablePath, ["--headless", "--remote-debugging-port=0", "--profile", profile,
-                                       "--no-remote", "about:blank"],
-                      { stdio: ["ignore", "pipe", "pipe"], detached: true,
-                        env: { ...process.env, MOZ_CRASHREPORTER_DISABLE: "1" } });
-  track(child, profile);
+  const child = spawnGroup(executablePath, ["--headless", "--remote-debugging-port=0", "--profile", profile,
+                                            "--no-remote", "about:blank"],
+                           { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, MOZ_CRASHREPORTER_DISABLE: "1" } },
+                           [profile]);
   let log = "";
   try {
     const url = await new Promise((resolve, reject) => {

@@ -2,11 +2,10 @@
 // starts the system's Chromium with --remote-debugging-pipe and speaks the protocol over fds 3
 // (to the browser) and 4 (from it), one JSON message per NUL-terminated chunk. Tests reach it
 // through browsers.mjs.
-import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BasePage, ended, expression, findProgram, sleep, track } from "./driver_common.mjs";
+import { BasePage, ended, expression, findProgram, sleep, spawnGroup } from "./driver_common.mjs";
 
 // $CALDOVAN_CHROMIUM, or chromium (then chromium-browser) on PATH; null when there is none.
 export const findChromium = () => findProgram("CALDOVAN_CHROMIUM", ["chromium", "chromium-browser"]);
@@ -315,9 +314,8 @@ export async function launch({ executablePath = findChromium(), screenRatio = 0,
   if (screenRatio) all.push(`--force-device-scale-factor=${screenRatio}`);
   if (language) all.push(`--lang=${language}`, `--accept-lang=${language}`);
   if (process.getuid?.() === 0) all.push("--no-sandbox");  // Chromium refuses root otherwise
-  const child = spawn(executablePath, [...all, "about:blank"],
-                      { stdio: ["ignore", "pipe", "pipe", "pipe", "pipe"], detached: true });
-  track(child, profile);
+  const child = spawnGroup(executablePath, [...all, "about:blank"],
+                           { stdio: ["ignore", "pipe", "pipe", "pipe", "pipe"] }, [profile]);
   // The browser's own chatter is kept for when it fails to start.
   let log = "";
   child.stdout.on("data", (d) => { log += d; });

@@ -1,5 +1,6 @@
 // What the three browser drivers share: finding programs, the pages' common steps, WebDriver's
 // input actions (the same in classic WebDriver and in BiDi), and decoding their screenshots.
+import { spawn } from "node:child_process";
 import { accessSync, constants, existsSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:net";
 import { delimiter, dirname, join } from "node:path";
@@ -49,9 +50,10 @@ export function freePort() {
   });
 }
 
-// Browsers and drivers start in process groups of their own (spawn's `detached`), so that
-// the processes they start end with them. Whatever is left when node exits, however it exits,
-// is ended here, with the folders made for it.
+// Browsers, drivers and X servers start in process groups of their own, so that the processes
+// they start end with them. Whatever is left when node exits is ended here, with the folders
+// made for it; and should node be killed outright, a shell in the group, holding none of its
+// pipes, ends the group and removes them once node is gone.
 const started = new Map();  // child -> folders to remove
 function killGroup(child) {
   try {
@@ -66,8 +68,21 @@ process.on("exit", () => {
     for (const f of folders) rmSync(f, { recursive: true, force: true });
   }
 });
-export function track(child, ...folders) {
+for (const [signal, number] of [["SIGINT", 2], ["SIGHUP", 1], ["SIGTERM", 15]]) {
+  process.once(signal, () => process.exit(128 + number));
+}
+const WATCH = `node=$1; shift; folders=$1; shift
+(while kill -0 "$node" 2>/dev/null; do sleep 1; done; [ -z "$folders" ] || rm -rf -- $folders; kill -KILL 0) \
+  </dev/null >/dev/null 2>&1 3>&- 4>&- &
+exec "$@"`;
+
+// Spawns `program` as spawn() does, in a group of its own that ends with node; `folders` (made
+// for it, without spaces) are removed with it.
+export function spawnGroup(program, args, options = {}, folders = []) {
+  const child = spawn("/bin/sh", ["-c", WATCH, "sh", String(process.pid), folders.join(" "), program, ...args],
+                      { ...options, detached: true });
   started.set(child, folders);
+  return child;
 }
 
 // Resolves once the process has ended, killing its group for good after `grace` ms; then ends

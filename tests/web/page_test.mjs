@@ -4,7 +4,7 @@
 // times a revolution and closes it with X. Positions come from the layout in twips.
 //
 //   node page_test.mjs <site folder> <folder for screenshots>
-import { launch, skipUnlessBrowser } from "./browsers.mjs";
+import { lacks, launch, skipUnlessBrowser, skipping } from "./browsers.mjs";
 import {
   CAL_GREY, CLEAR, EXIT, GO, OPT_150, START, TC_150, TITLE, Window, activated, calibration, check,
   initialProbes, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,
@@ -84,6 +84,7 @@ async function scenario(w) {
   check(Math.abs(revolution - 3) <= 0.03, `a revolution takes ${revolution.toFixed(4)} s`);
 
   // Closing the tab while the engine turns asks first.
+  if (lacks.beforeUnload) skipping("the browser's own question on leaving", lacks.beforeUnload);
   w.page.acceptDialogs = false;
   const closed = await w.page.close({ runBeforeUnload: true });
   check(w.page.dialogs.includes("beforeunload") && !closed, "leaving the page while the engine turns asks first");

@@ -3,12 +3,11 @@
 // WebKitWebDriver holds one session, one browser, at a time: each page is a driver, a browser
 // and a window of its own, which is also how each page gets its own screen ratio (GDK_SCALE)
 // and language (the POSIX locale, which WebKitGTK reports as navigator.language).
-import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BasePage, ended, expression, findProgram, freePort, keyActions, pointerActions, sleep, track } from "./driver_common.mjs";
+import { BasePage, ended, expression, findProgram, freePort, keyActions, pointerActions, sleep, spawnGroup } from "./driver_common.mjs";
 
 const findDriver = () => findProgram("CALDOVAN_WEBKIT_DRIVER", ["WebKitWebDriver"]);
 const findXvfb = () => findProgram("CALDOVAN_XVFB", ["Xvfb"]);
@@ -37,6 +36,9 @@ export const LACKS = {
   changeRatio: "WebKitGTK takes its screen ratio from GDK_SCALE when it starts; WebDriver can " +
                "neither move a loaded page to another ratio nor zoom it",
   touch: "WebKitGTK on a desktop has no touch events; its WebDriver delivers a finger as a mouse",
+  beforeUnload: "WebKitGTK under WebDriver leaves a page without asking it, and WebDriver closes " +
+                "windows without asking: whether the page would ask is read from a beforeunload " +
+                "event sent to it",
   loadErrors: "WebDriver reports no console: errors are caught from the first step after the load, " +
               "and one at start shows as a page that does not start",
 };
@@ -47,9 +49,8 @@ const localeOf = (language) => LOCALES[language] ?? `${language.replace("-", "_"
 // A private Xvfb on a display it picks itself: { display, child }. Large enough for a window
 // of 1219 x 532 at GDK_SCALE 3.
 async function startXvfb(folder) {
-  const child = spawn(findXvfb(), ["-displayfd", "3", "-screen", "0", "4096x3072x24", "-nolisten", "tcp"],
-                      { stdio: ["ignore", "ignore", "pipe", "pipe"], detached: true });
-  track(child, folder);
+  const child = spawnGroup(findXvfb(), ["-displayfd", "3", "-screen", "0", "4096x3072x24", "-nolisten", "tcp"],
+                           { stdio: ["ignore", "ignore", "pipe", "pipe"] }, [folder]);
   let log = "";
   child.stderr.on("data", (d) => { log += d; });
   const display = await new Promise((resolve, reject) => {
@@ -66,6 +67,10 @@ async function startXvfb(folder) {
 
 // One WebDriver command: its value, or a rejection with WebDriver's error.
 function command(port, method, path, body) {
+  // CALDOVAN_WEBDRIVER_LOG=1 traces the commands, to find the one that hangs.
+  if (process.env.CALDOVAN_WEBDRIVER_LOG) {
+    console.log(new Date().toISOString().slice(11, 23), method, path, JSON.stringify(body)?.slice(0, 120));
+  }
   // WebKitWebDriver wants a JSON body with every POST.
   const data = body === undefined ? (method === "POST" ? "{}" : undefined) : JSON.stringify(body);
   return new Promise((resolve, reject) => {
@@ -183,9 +188,24 @@ export class Page extends BasePage {
     await this.perform(keyActions(key, mods));
   }
 
-  // The viewport as PNG bytes, in device pixels.
+  // The viewport as PNG bytes, in device pixels. WebKitWebDriver takes it at the page's next
+  // presentation, which a page standing still never makes without the DMA-BUF renderer (see
+  // Browser.newPage): an empty box, added for two frames where nothing shows it, makes one.
   async screenshot() {
-    return Buffer.from(await this.send("GET", "/screenshot"), "base64");
+    let taken = null;
+    const shot = this.send("GET", "/screenshot").then((data) => (taken = data));
+    while (!taken) {
+      await Promise.race([shot, sleep(100)]);
+      if (taken) break;
+      await this.evaluate(() => {
+        const box = document.createElement("div");
+        box.style.cssText = "position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none";
+        document.documentElement.append(box);
+        requestAnimationFrame(() => requestAnimationFrame(() => box.remove()));
+      });
+      await Promise.race([shot, sleep(400)]);
+    }
+    return Buffer.from(taken, "base64");
   }
 
   title() {
@@ -198,24 +218,14 @@ export class Page extends BasePage {
     return this.evaluate(() => [location.href, ...performance.getEntriesByType("resource").map((e) => e.name)]);
   }
 
-  // Closes the window and its browser. With `runBeforeUnload` the page is first reloaded, as a
-  // person leaving it would, since WebDriver closes windows without asking the page. WebKitGTK
-  // under automation answers a page that asks before it goes by staying, and tells WebDriver
-  // nothing: the question shows in the event, after the page's own listeners. A page that asks
-  // stays unless acceptDialogs; the result says whether the page is gone.
-  async close({ runBeforeUnload = false, wait = 500 } = {}) {
+  // Closes the window and its browser. With `runBeforeUnload` the page is asked first, with
+  // an event of its own (see LACKS.beforeUnload): one that keeps it stays unless acceptDialogs.
+  // The result says whether the page is gone.
+  async close({ runBeforeUnload = false } = {}) {
     if (this.closed) return true;
-    if (runBeforeUnload) {
-      await this.evaluate(() => {
-        window.__caldovanAsked = false;
-        addEventListener("beforeunload", (e) => { window.__caldovanAsked = e.defaultPrevented; });
-        setTimeout(() => location.reload(), 0);
-      });
-      await sleep(wait);
-      if (await this.evaluate(() => window.__caldovanAsked === true).catch(() => false)) {
-        this.dialogs.push("beforeunload");
-        if (!this.acceptDialogs) return false;
-      }
+    if (runBeforeUnload && await this.evaluate(() => !dispatchEvent(new Event("beforeunload", { cancelable: true })))) {
+      this.dialogs.push("beforeunload");
+      if (!this.acceptDialogs) return false;
     }
     this.closed = true;
     await command(this.port, "DELETE", `/session/${this.session}`).catch(() => {});
@@ -241,13 +251,14 @@ export class Browser {
     const ratio = viewport.deviceScaleFactor || this.screenRatio;
     if (!showsRatio(ratio)) throw new Error(`WebKitGTK shows no ratio ${ratio}: GDK_SCALE is a whole number`);
     const port = await freePort();
+    // Under Xvfb, which has no GPU, the DMA-BUF renderer composites in llvmpipe, which costs
+    // cores and makes a page that changes every 10 ms late.
     const env = { ...process.env, DISPLAY: this.xvfb.display, GDK_BACKEND: "x11", GDK_SCALE: String(ratio),
                   LANG: this.locale, LC_ALL: this.locale, NO_AT_BRIDGE: "1", WEBKIT_DISABLE_DMABUF_RENDERER: "1",
                   XDG_CACHE_HOME: join(this.folder, "cache"), XDG_DATA_HOME: join(this.folder, "data"),
                   XDG_CONFIG_HOME: join(this.folder, "config") };
     delete env.LANGUAGE;
-    const driver = spawn(findDriver(), [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"], detached: true, env });
-    track(driver);
+    const driver = spawnGroup(findDriver(), [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"], env });
     let log = "";
     driver.stdout.on("data", (d) => { log += d; });
     driver.stderr.on("data", (d) => { log += d; });
