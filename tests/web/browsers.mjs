@@ -33,7 +33,7 @@ const driver = await import(DRIVERS[engine].module);
 // Why the engine cannot do a thing the tests do, by the thing's name; absent where it can.
 export const lacks = driver.LACKS ?? {};
 // Whether pages can be shown at this many device pixels per pixel.
-export const showsRatio = (ratio) => driver.showsRatio?.(ratio) ?? true;
+export const showsRatio = (ratio) => Number.isInteger(ratio) || !lacks.fractionalRatio;
 
 // Ends the process as skipped when the browser is not there, saying which package brings it.
 export function skipUnlessBrowser() {

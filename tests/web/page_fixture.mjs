@@ -38,31 +38,42 @@ export const CLEAR = GEOMETRY.controls.BtClear;
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let failures = 0;
+class CheckFailed extends Error {}
 export function check(condition, what) {
   if (!condition) {
     failures += 1;
     console.log("FAILED:", what);
-    throw new Error(what);
+    throw new CheckFailed(what);
   }
   console.log("ok:", what);
 }
-// Whether a check has already said what failed.
+// Whether a check has failed.
 export const failed = () => failures > 0;
+
+// Runs a part of a test that the rest does not depend on: a failure in it, said, ends the part
+// alone, so that one run tells every fault it finds.
+export async function part(f) {
+  try {
+    await f();
+  } catch (e) {
+    if (!(e instanceof CheckFailed)) {
+      failures += 1;
+      console.log("FAILED:", e.stack || e);
+    }
+  }
+}
 
 // Runs a page test's checks, then closes its browser and server and whatever `cleanup` closes,
 // and ends the process with the test's status.
 export async function runChecks({ browser, server, out, cleanup = () => {} }, checks) {
-  let status = 0;
   try {
-    await checks();
-  } catch (e) {
-    if (!failed()) console.log("FAILED:", e.stack || e);
-    status = 1;
+    await part(checks);
   } finally {
     await browser.close();
     server.close();
     cleanup();
   }
+  const status = failed() ? 1 : 0;
   console.log(status ? `failed (screenshots in ${out})` : "all checks passed");
   process.exit(status);
 }
@@ -193,7 +204,10 @@ export async function initialProbes(w, { whole = true } = {}) {
   const reach = (pixels) => Math.ceil(pixels * s);
   const img = await w.grab();
   if (whole) {
-    check(img.width === Math.round(CLIENT[0] * s) && img.height === Math.round(CLIENT[1] * s),
+    // A viewport that ends within a device pixel: Chromium's capture keeps that pixel, Firefox's
+    // leaves it out.
+    const fits = (shot, pixels) => shot === Math.round(pixels) || shot === Math.floor(pixels);
+    check(fits(img.width, CLIENT[0] * s) && fits(img.height, CLIENT[1] * s),
           `page of ${img.width} x ${img.height} at scale ${s}`);
   }
   const fy = FRM_ORIGIN[1];

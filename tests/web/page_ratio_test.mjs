@@ -5,9 +5,9 @@
 // difference layer keeps are compared, frame by frame, with a page that draws plainly.
 //
 //   node page_ratio_test.mjs <site folder> <folder for screenshots>
-import { decodePng, launch, same, skipUnlessBrowser } from "./browsers.mjs";
+import { decodePng, lacks, launch, same, showsRatio, skipUnlessBrowser, skipping } from "./browsers.mjs";
 import {
-  CLIENT, GO, STOP, Window, check, initialProbes, runChecks, serve, sleep,
+  CLIENT, GO, STOP, Window, check, initialProbes, part, runChecks, serve, sleep,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -17,7 +17,8 @@ skipUnlessBrowser();
 const RATIOS = [1, 1.25, 1.5, 1.75, 2];
 
 // Headless Chromium runs the page's media queries under a new emulated screen only when it
-// makes a frame for the screen: a screenshot makes one.
+// makes a frame for the screen: a screenshot makes one. The other engines need none, and
+// take none amiss.
 const settle = (page) => page.screenshot();
 
 // Counts what the module asks of the page, waits for events aside, and its waits: one a frame
@@ -85,11 +86,14 @@ async function canvasesShowUnresampled(w, what) {
       document.querySelector("#client canvas.only").classList.remove("only");
     });
     const backing = decodePng(Buffer.from(c.png.split(",")[1], "base64"));
+    // Firefox's capture leaves out a last device pixel that the viewport covers in part.
+    const right = Math.min(c.width, shot.width - c.left), bottom = Math.min(c.height, shot.height - c.top);
     let differing = 0;
-    for (let y = 0; y < c.height; y++)
-      for (let x = 0; x < c.width; x++)
+    for (let y = 0; y < bottom; y++)
+      for (let x = 0; x < right; x++)
         differing += !same(shot.at(c.left + x, c.top + y), backing.at(x, y));
-    check(c.width === c.shownWidth && c.height === c.shownHeight && differing === 0,
+    check(c.width === c.shownWidth && c.height === c.shownHeight && differing === 0 &&
+          right >= c.width - 1 && bottom >= c.height - 1,
           `${what}: canvas ${c.index} of ${c.width} x ${c.height} shows on ${c.shownWidth} x ` +
           `${c.shownHeight} device pixels, ${differing} of them different`);
   }
@@ -298,9 +302,11 @@ async function redrawnAsIfDrawnThere(browser, url) {
 function onTouchScreen(url, width, height, ratio) {
   return onScreen(ratio, (browser) => onTouchScreenOf(browser, url, width, height, ratio));
 }
-async function onTouchScreenOf(browser, url, width, height, deviceScaleFactor) {
+async function onTouchScreenOf(browser, url, asked, height, deviceScaleFactor) {
+  const page = await browser.newPage({ width: asked, height, deviceScaleFactor: 0, mobile: true });
+  const { width } = page.viewport;
+  if (width !== asked) skipping(`${asked} x ${height}`, `the narrowest window is ${width} px wide: ${width} x ${height} instead`);
   const what = `${width} x ${height} at ${deviceScaleFactor} with touch`;
-  const page = await browser.newPage({ width, height, deviceScaleFactor: 0, mobile: true });
   const w = new Window(page, deviceScaleFactor, out);
   await Window.load(w, url);
   const layout = await page.evaluate(() => {
@@ -339,14 +345,21 @@ async function onTouchScreenOf(browser, url, width, height, deviceScaleFactor) {
 
 const server = await serve(site);
 const browser = await launch();
+const shown = RATIOS.filter(showsRatio);
+if (shown.length < RATIOS.length) skipping(`ratios ${RATIOS.filter((r) => !showsRatio(r))}`, lacks.fractionalRatio);
 await runChecks({ browser, server, out }, async () => {
-  for (const scale of RATIOS) await probesAt(browser, server.url, scale);
-  await probesAfterChanges(browser, server.url);
-  await shrunkToFit(server.url);
-  await ratioChangesWhileTurning(browser, server.url);
-  await redrawnAsIfDrawnThere(browser, server.url);
-  for (const [width, height, ratio] of [[800, 600, 2], [844, 390, 3], [390, 844, 3]]) {
-    await onTouchScreen(server.url, width, height, ratio);
+  for (const scale of shown) await part(() => probesAt(browser, server.url, scale));
+  if (lacks.changeRatio) {
+    skipping("a loaded page moved to other ratios and zoomed, turning or not", lacks.changeRatio);
+  } else {
+    await part(() => probesAfterChanges(browser, server.url));
+    await part(() => ratioChangesWhileTurning(browser, server.url));
+    await part(() => redrawnAsIfDrawnThere(browser, server.url));
   }
-  for (const scale of RATIOS) await sameAsPlainDrawing(browser, server.url, scale);
+  await part(() => shrunkToFit(server.url));
+  if (lacks.touch) skipping("touch: the taps below are a mouse's", lacks.touch);
+  for (const [width, height, ratio] of [[800, 600, 2], [844, 390, 3], [390, 844, 3]]) {
+    await part(() => onTouchScreen(server.url, width, height, ratio));
+  }
+  for (const scale of shown) await part(() => sameAsPlainDrawing(browser, server.url, scale));
 });

@@ -7,7 +7,7 @@
 import { lacks, launch, skipUnlessBrowser, skipping } from "./browsers.mjs";
 import {
   CAL_GREY, CLEAR, EXIT, GO, OPT_150, START, TC_150, TITLE, Window, activated, calibration, check,
-  initialProbes, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,
+  initialProbes, part, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -160,12 +160,17 @@ async function fits(browser, url) {
 const server = await serve(site);
 const browser = await launch();
 await runChecks({ browser, server, out }, async () => {
-  const w = await Window.open(browser, server.url, { scale: 1, out });
-  await scenario(w);
-  check(w.errors.length === 0, `no console error (${w.errors.join("; ")})`);
-  await w.page.close();
-  const w2 = await Window.open(browser, server.url, { scale: 2, out });
-  await initialProbes(w2);
-  check(w2.errors.length === 0, `no console error at scale 2 (${w2.errors.join("; ")})`);
-  await fits(browser, server.url);
+  await part(async () => {
+    const w = await Window.open(browser, server.url, { scale: 1, out });
+    await scenario(w);
+    check(w.errors.length === 0, `no console error (${w.errors.join("; ")})`);
+    await w.page.close();
+  });
+  await part(async () => {
+    const w2 = await Window.open(browser, server.url, { scale: 2, out });
+    await initialProbes(w2);
+    check(w2.errors.length === 0, `no console error at scale 2 (${w2.errors.join("; ")})`);
+    await w2.page.close();
+  });
+  await part(() => fits(browser, server.url));
 });

@@ -28,11 +28,9 @@ export function missing() {
   return null;
 }
 
-// GDK_SCALE takes whole numbers only.
-export const showsRatio = (ratio) => Number.isInteger(ratio);
-
 // What the page tests cannot do in WebKitGTK, each with why.
 export const LACKS = {
+  fractionalRatio: "WebKitGTK's ratio is GDK_SCALE's, a whole number",
   changeRatio: "WebKitGTK takes its screen ratio from GDK_SCALE when it starts; WebDriver can " +
                "neither move a loaded page to another ratio nor zoom it",
   touch: "WebKitGTK on a desktop has no touch events; its WebDriver delivers a finger as a mouse",
@@ -140,7 +138,8 @@ export class Page extends BasePage {
     return command(this.port, method, `/session/${this.session}${path}`, body);
   }
 
-  // Viewport size in CSS pixels; the ratio only as it is (see LACKS.changeRatio). A desktop
+  // Viewport size in CSS pixels, as near as the window can be; the ratio only as it is (see
+  // LACKS.changeRatio). A desktop
   // WebKitGTK has no phone's layout viewport nor touch: `mobile` and `touch` change nothing.
   async emulate({ width = 1219, height = 532, deviceScaleFactor = 0, mobile = false, touch = mobile } = {}) {
     if (deviceScaleFactor && deviceScaleFactor !== this.ratio) {
@@ -155,10 +154,12 @@ export class Page extends BasePage {
       if (inner[0] === width && inner[1] === height) break;
       await sleep(50);
     }
-    if (inner[0] !== width || inner[1] !== height) {
+    // MiniBrowser's toolbar keeps its window from getting narrower than it: the page is then
+    // as narrow as it can be, and viewport says how wide.
+    if (inner[0] < width || inner[1] !== height) {
       throw new Error(`the window's page is ${inner[0]} x ${inner[1]}, not ${width} x ${height}`);
     }
-    this.viewport = { width, height, deviceScaleFactor: this.ratio, mobile, touch };
+    this.viewport = { width: inner[0], height, deviceScaleFactor: this.ratio, mobile, touch };
   }
 
   async goto(url) {
@@ -249,7 +250,7 @@ export class Browser {
   // none, the screen's (see Page.emulate).
   async newPage({ focused = false, ...viewport } = {}) {
     const ratio = viewport.deviceScaleFactor || this.screenRatio;
-    if (!showsRatio(ratio)) throw new Error(`WebKitGTK shows no ratio ${ratio}: GDK_SCALE is a whole number`);
+    if (!Number.isInteger(ratio)) throw new Error(`WebKitGTK shows no ratio ${ratio}: ${LACKS.fractionalRatio}`);
     const port = await freePort();
     // Under Xvfb, which has no GPU, the DMA-BUF renderer composites in llvmpipe, which costs
     // cores and makes a page that changes every 10 ms late.
