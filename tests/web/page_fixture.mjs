@@ -117,8 +117,8 @@ export async function serve(site) {
 
 // Activation has run when the first frame has filled the membrane's volume label.
 // While a reload is under way the new document may have no client area yet.
-export const activated = (page) =>
-  page.waitFor(() => /\d/.test(document.querySelector("#client")?.textContent ?? ""));
+export const activated = (page, options = {}) =>
+  page.waitFor(() => /\d/.test(document.querySelector("#client")?.textContent ?? ""), options);
 
 // The page as the window, at a device scale; screenshots go to `out` as scale<S>-shot<N>.png.
 export class Window {

@@ -1,7 +1,8 @@
 // Serves the built page from 127.0.0.1, opens it in the system's headless Chromium over the
 // DevTools protocol and uses it as a person would: probes the first picture at the positions the
 // desktop's end-to-end test probes, turns the engine, stops it, picks an option, clears the chart,
-// times a revolution and closes it with X. Positions come from the layout in twips.
+// times a revolution and closes it with X; and starts it in a browser whose language is "C".
+// Positions come from the layout in twips.
 //
 //   node page_test.mjs <site folder> <folder for screenshots>
 import { lacks, launch, skipUnlessBrowser, skipping } from "./browsers.mjs";
@@ -157,6 +158,25 @@ async function fits(browser, url) {
   await page.close();
 }
 
+// Under a POSIX locale the browser's language is "C", a tag that no number format takes: the
+// page starts all the same, its controls built and its first frame shown.
+async function startsInLanguageC(url) {
+  const other = await launch({ language: "C" });
+  try {
+    const page = await other.newPage();
+    await page.goto(url);
+    const language = await page.evaluate(() => navigator.language);
+    if (language !== "C") skipping('a language "C"', `the browser says ${language}`);
+    const started = await activated(page, { timeout: 10000 }).then(() => true, () => false);
+    const buttons = await page.evaluate(() => document.querySelectorAll("#client button").length);
+    check(started && buttons > 0 && page.errors.length === 0,
+          `with navigator.language "${language}" the page starts (${buttons} buttons; console: ${
+           page.errors.join("; ") || "nothing"})`);
+  } finally {
+    await other.close();
+  }
+}
+
 const server = await serve(site);
 const browser = await launch();
 await runChecks({ browser, server, out }, async () => {
@@ -173,4 +193,5 @@ await runChecks({ browser, server, out }, async () => {
     await w2.page.close();
   });
   await part(() => fits(browser, server.url));
+  await part(() => startsInLanguageC(server.url));
 });

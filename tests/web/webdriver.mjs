@@ -41,7 +41,9 @@ export const LACKS = {
               "and one at start shows as a page that does not start",
 };
 
-const LOCALES = { "": "en_US.UTF-8", C: "C", POSIX: "POSIX" };
+// WebKitGTK takes C and POSIX for en-US, but C.UTF-8, Debian's locale where none is set up, for
+// a language "C".
+const LOCALES = { "": "en_US.UTF-8", C: "C.UTF-8" };
 const localeOf = (language) => LOCALES[language] ?? `${language.replace("-", "_")}.UTF-8`;
 
 // A private Xvfb on a display it picks itself: { display, child }. Large enough for a window
