@@ -326,6 +326,9 @@ async function onTouchScreenOf(browser, url, asked, height, deviceScaleFactor) {
   check(Math.abs(layout.right - layout.vw) < 0.5 || Math.abs(layout.bottom - layout.vh) < 0.5,
         `${what}: the page fills the screen's width or height`);
   await canvasesShowUnresampled(w, what);
+  // The first picture at the scale that fits the page into the screen, from its top left corner.
+  w.scale = deviceScaleFactor * Math.min(1, layout.vw / CLIENT[0], layout.vh / CLIENT[1]);
+  await initialProbes(w, { whole: false });
   const go = await page.evaluate(() => {
     const r = [...document.querySelectorAll("#client button")].find((b) => b.textContent === "Go")
       .getBoundingClientRect();
