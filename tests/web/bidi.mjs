@@ -1,7 +1,7 @@
 // Firefox for the page tests, over WebDriver BiDi: the system's Firefox headless on a fresh
 // profile with its own --remote-debugging-port, and a WebSocket to it: node's own where this
-// node has one, else Debian's node-ws. Each page is a window of its own, as in Chromium, so
-// that no page is a background tab whose timers Firefox slows down.
+// node has one, else Debian's node-ws. Each page is a window of its own, so that none is a
+// background tab, whose timers Firefox slows down.
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -40,7 +40,6 @@ const PREFS = {
   "network.connectivity-service.enabled": false, "network.dns.disablePrefetch": true,
   "network.prefetch-next": false, "browser.region.network.url": "", "browser.search.update": false,
   "media.gmp-manager.updateEnabled": false, "services.settings.server": "",
-  "dom.disable_beforeunload": false,
 };
 
 // Plain values from BiDi's serialised ones.
