@@ -48,4 +48,10 @@ export function skipping(what, why) {
   console.log(`skipped in ${engineName}: ${what}: ${why}`);
 }
 
-export const launch = (options = {}) => driver.launch(options);
+// Every test checks the console: where the engine cannot show all of it, the first launch says so.
+let launched = false;
+export function launch(options = {}) {
+  if (!launched && lacks.loadErrors) skipping("console errors while a page loads", lacks.loadErrors);
+  launched = true;
+  return driver.launch(options);
+}
