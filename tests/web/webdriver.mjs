@@ -239,6 +239,35 @@ export class Page extends BasePage {
   }
 }
 
+// A WebKitWebDriver of our own on a free port: one that finds its port taken between the
+// choice and its start ends at once, and another port is tried, never another's driver.
+async function startDriver(env) {
+  for (let attempt = 0; ; attempt++) {
+    const port = await freePort();
+    const driver = spawnGroup(findDriver(), [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"], env });
+    let text = "";
+    driver.stdout.on("data", (d) => { text += d; });
+    driver.stderr.on("data", (d) => { text += d; });
+    const log = () => text.slice(-1000);
+    await Promise.race([new Promise((r) => driver.once("exit", r)), sleep(200)]);
+    if (driver.exitCode !== null || driver.signalCode) {
+      await ended(driver);
+      if (attempt < 5) continue;
+      throw new Error(`WebKitWebDriver did not start: ${log()}`);
+    }
+    for (let i = 0; ; i++) {
+      const listening = await command(port, "GET", "/status").then(() => true, (e) => e.code !== "ECONNREFUSED");
+      if (listening) return { driver, port, log };
+      if (i > 200 || driver.exitCode !== null) {
+        driver.kill("SIGKILL");
+        await ended(driver);
+        throw new Error(`WebKitWebDriver does not listen: ${log()}`);
+      }
+      await sleep(50);
+    }
+  }
+}
+
 export class Browser {
   constructor(xvfb, folder, { screenRatio, language }) {
     this.xvfb = xvfb;
@@ -253,7 +282,6 @@ export class Browser {
   async newPage({ focused = false, ...viewport } = {}) {
     const ratio = viewport.deviceScaleFactor || this.screenRatio;
     if (!Number.isInteger(ratio)) throw new Error(`WebKitGTK shows no ratio ${ratio}: ${LACKS.fractionalRatio}`);
-    const port = await freePort();
     // Under Xvfb, which has no GPU, the DMA-BUF renderer composites in llvmpipe, which costs
     // cores and makes a page that changes every 10 ms late.
     const env = { ...process.env, DISPLAY: this.xvfb.display, GDK_BACKEND: "x11", GDK_SCALE: String(ratio),
@@ -261,28 +289,19 @@ export class Browser {
                   XDG_CACHE_HOME: join(this.folder, "cache"), XDG_DATA_HOME: join(this.folder, "data"),
                   XDG_CONFIG_HOME: join(this.folder, "config") };
     delete env.LANGUAGE;
-    const driver = spawnGroup(findDriver(), [`--port=${port}`], { stdio: ["ignore", "pipe", "pipe"], env });
-    let log = "";
-    driver.stdout.on("data", (d) => { log += d; });
-    driver.stderr.on("data", (d) => { log += d; });
+    const { driver, port, log } = await startDriver(env);
     const capabilities = {
       browserName: "MiniBrowser", unhandledPromptBehavior: "ignore",
       timeouts: { script: 120000, pageLoad: 60000 },
       "webkitgtk:browserOptions": { binary: findMiniBrowser(), args: ["--automation"] },
     };
     let session;
-    for (let i = 0; !session; i++) {
-      try {
-        ({ sessionId: session } = await command(port, "POST", "/session", { capabilities: { alwaysMatch: capabilities } }));
-      } catch (e) {
-        // Until the driver listens.
-        if (e.code !== "ECONNREFUSED" || i > 200 || driver.exitCode !== null) {
-          driver.kill("SIGKILL");
-          await ended(driver);
-          throw new Error(`WebKitWebDriver gave no session: ${e.message} ${log.slice(-1000)}`);
-        }
-        await sleep(50);
-      }
+    try {
+      ({ sessionId: session } = await command(port, "POST", "/session", { capabilities: { alwaysMatch: capabilities } }));
+    } catch (e) {
+      driver.kill("SIGKILL");
+      await ended(driver);
+      throw new Error(`WebKitWebDriver gave no session: ${e.message} ${log()}`);
     }
     const page = new Page(this, driver, port, session, ratio);
     this.pages.add(page);
