@@ -136,6 +136,7 @@ async function probesAfterChanges(browser, url) {
 
 // A browser window at a screen's own ratio, which Chromium draws as a real screen: where it
 // only emulates one, it draws a zoomed page at the page's own pixels and scales the result.
+// Firefox takes the ratio as its screen's, WebKitGTK as its GDK_SCALE.
 async function onScreen(ratio, run) {
   const browser = await launch({ screenRatio: ratio });
   try {

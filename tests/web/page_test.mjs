@@ -1,5 +1,5 @@
-// Serves the built page from 127.0.0.1, opens it in the system's headless Chromium over the
-// DevTools protocol and uses it as a person would: probes the first picture at the positions the
+// Serves the built page from 127.0.0.1, opens it in the browser that CALDOVAN_BROWSER names
+// (see browsers.mjs) and uses it as a person would: probes the first picture at the positions the
 // desktop's end-to-end test probes, turns the engine, stops it, picks an option, clears the chart,
 // times a revolution and closes it with X; and starts it in a browser whose language is "C".
 // Positions come from the layout in twips.
