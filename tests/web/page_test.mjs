@@ -141,9 +141,12 @@ async function scenario(w) {
   await sleep(300);
   after = await w.counts();
   check(after.calls === before.calls, "nothing runs after the end");
+  // A reload: what shows until it is under way is the ended page.
   await w.page.clickOn("#restart");
-  await activated(w.page);
-  check(await w.page.evaluate(() => !document.getElementById("stage").hidden), "the page starts again");
+  const again = await w.page.waitFor(() => !document.getElementById("stage")?.hidden &&
+                                           /\d/.test(document.querySelector("#client")?.textContent ?? ""),
+                                     { timeout: 10000 }).then(() => true, () => false);
+  check(again, "the page starts again");
 }
 
 async function fits(browser, url) {

@@ -37,8 +37,8 @@ export const LACKS = {
   beforeUnload: "WebKitGTK under WebDriver leaves a page without asking it, and WebDriver closes " +
                 "windows without asking: whether the page would ask is read from a beforeunload " +
                 "event sent to it",
-  loadErrors: "WebDriver reports no console: errors are caught from the first step after the load, " +
-              "and one at start shows as a page that does not start",
+  loadErrors: "WebDriver reports no console: errors are caught from the first step in a new " +
+              "document, which may come after the page's first ones",
 };
 
 // WebKitGTK takes C and POSIX for en-US, but C.UTF-8, Debian's locale where none is set up, for
@@ -164,9 +164,20 @@ export class Page extends BasePage {
     this.viewport = { width: inner[0], height, deviceScaleFactor: this.ratio, mobile, touch };
   }
 
-  async goto(url) {
+  // Loads `url` and waits for its load event. WebDriver answers at once (the session's page
+  // load strategy is "none"): the first step in the new document puts the error collector in
+  // while it loads, before the page's module runs.
+  async goto(url, { timeout = 30000 } = {}) {
+    await this.evaluate(() => { window.__caldovanLeft = true; }).catch(() => {});
     await this.send("POST", "/url", { url });
-    await this.evaluate("true");
+    const end = Date.now() + timeout;
+    for (;;) {
+      const loaded = await this.evaluate(() => !window.__caldovanLeft && document.readyState === "complete")
+        .catch(() => false);
+      if (loaded) return;
+      if (Date.now() > end) throw new Error(`${url}: not loaded within ${timeout} ms`);
+      await sleep(5);
+    }
   }
 
   async evaluate(f, ...args) {
@@ -291,7 +302,7 @@ export class Browser {
     delete env.LANGUAGE;
     const { driver, port, log } = await startDriver(env);
     const capabilities = {
-      browserName: "MiniBrowser", unhandledPromptBehavior: "ignore",
+      browserName: "MiniBrowser", unhandledPromptBehavior: "ignore", pageLoadStrategy: "none",
       timeouts: { script: 120000, pageLoad: 60000 },
       "webkitgtk:browserOptions": { binary: findMiniBrowser(), args: ["--automation"] },
     };
