@@ -5,6 +5,9 @@
 // Positions come from the layout in twips.
 //
 //   node page_test.mjs <site folder> <folder for screenshots>
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { lacks, launch, skipUnlessBrowser, skipping } from "./browsers.mjs";
 import {
   CAL_GREY, CLEAR, EXIT, GO, OPT_150, START, TC_150, TITLE, Window, activated, calibration, check,
@@ -180,6 +183,32 @@ async function startsInLanguageC(url) {
   }
 }
 
+// The same in every engine, whatever locale it takes: a copy of the site whose page is told
+// "C" for its language before its own script runs.
+async function startsWhateverTheLanguage(browser) {
+  const copy = mkdtempSync(join(tmpdir(), "caldovan-language-"));
+  try {
+    cpSync(site, copy, { recursive: true });
+    const index = join(copy, "index.html");
+    const tag = '<script>Object.defineProperty(Navigator.prototype, "language", ' +
+                '{ get: () => "C", configurable: true });</script>';
+    writeFileSync(index, readFileSync(index, "utf8").replace("<script", `${tag}\n<script`));
+    const copied = await serve(copy);
+    try {
+      const page = await browser.newPage({ width: 1219, height: 532, deviceScaleFactor: 1 });
+      await page.goto(copied.url);
+      await activated(page);
+      const language = await page.evaluate(() => navigator.language);
+      check(language === "C", `the page starts in a browser whose language is "${language}"`);
+      await page.close();
+    } finally {
+      copied.close();
+    }
+  } finally {
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 const server = await serve(site);
 const browser = await launch();
 await runChecks({ browser, server, out }, async () => {
@@ -197,4 +226,5 @@ await runChecks({ browser, server, out }, async () => {
   });
   await part(() => fits(browser, server.url));
   await part(() => startsInLanguageC(server.url));
+  await part(() => startsWhateverTheLanguage(browser));
 });

@@ -345,10 +345,17 @@ const CaldovanPage = (() => {
     },
 
     // The decimal separator of the browser's language, as the desktop takes the system's.
+    // A language that is no valid tag (a POSIX locale's "C") takes the browser's own default.
     decimalSeparator() {
-      const parts = new Intl.NumberFormat(navigator.language).formatToParts(1.5);
-      const decimal = parts.find((p) => p.type === "decimal");
-      return decimal ? decimal.value : ".";
+      for (const language of [navigator.language, undefined]) {
+        try {
+          const parts = new Intl.NumberFormat(language).formatToParts(1.5);
+          return parts.find((p) => p.type === "decimal")?.value ?? ".";
+        } catch {
+          // the next one
+        }
+      }
+      return ".";
     },
 
     // One control of the layout table; `container` is the row of its container, -1 for the
