@@ -71,6 +71,24 @@ async function scenario(w) {
         `turning, no setting is written again unchanged (${[...new Set(changes.rewritten)]})`);
   check(changes.replaced.length === 0,
         `turning, captions keep their text nodes (rows ${[...new Set(changes.replaced)]})`);
+  // The engine keeps computing the hidden indicators and the hidden gauge's marker; the page
+  // writes nothing that does not show.
+  const unseen = await w.page.evaluate(() => new Promise((resolve) => {
+    const rows = new Set();
+    const observer = new MutationObserver((records) => {
+      for (const r of records) {
+        const el = r.target.nodeType === Node.ELEMENT_NODE ? r.target : r.target.parentElement;
+        if (el.closest("[hidden]") && el.closest("[data-row]")) rows.add(el.closest("[data-row]").dataset.row);
+      }
+    });
+    observer.observe(document.getElementById("client"),
+                     { subtree: true, childList: true, attributes: true, characterData: true });
+    setTimeout(() => {
+      observer.disconnect();
+      resolve([...rows]);
+    }, 500);
+  }));
+  check(unseen.length === 0, `turning, nothing hidden is written (rows ${unseen})`);
 
   // A revolution: the energy label is written once per turn of the crank.
   const turns = await w.page.evaluate(() => new Promise((resolve) => {
@@ -113,6 +131,15 @@ async function scenario(w) {
   after = await w.counts();
   check(after.waits === before.waits, `stopped, nothing wakes the module (${after.waits - before.waits} times)`);
 
+  // The energy's label is hidden: the page keeps what the engine wrote into it, unshown.
+  await w.page.evaluate(() => {
+    window.captions = {};
+    const setCaption = CaldovanPage.setCaption;
+    CaldovanPage.setCaption = function (r, text) {
+      window.captions[r] = text;
+      return setCaption.call(this, r, text);
+    };
+  });
   await w.click(OPT_150);
   await sleep(500);
   let img = await w.grab();
@@ -123,7 +150,7 @@ async function scenario(w) {
   check(img.near(CAL_GREY, ...w.chartPoint(7000, cal.pmax), 1), "grey line at the highest pressure");
   check(await w.page.evaluate(() => {
     const row = document.querySelector('[aria-label="Energia per giro"]').dataset.live;
-    return document.querySelector(`[data-row="${row}"]`).textContent;
+    return window.captions[row];
   }) === "calcolo...",
         "the energy waits for a whole revolution again");
 
@@ -150,6 +177,24 @@ async function scenario(w) {
                                            /\d/.test(document.querySelector("#client")?.textContent ?? ""),
                                      { timeout: 10000 }).then(() => true, () => false);
   check(again, "the page starts again");
+}
+
+// A hidden label that is shown shows the last text the engine gave it while hidden.
+async function hiddenLabelCatchesUp(browser, url) {
+  const page = await browser.newPage({ width: 1219, height: 532, deviceScaleFactor: 1 });
+  await page.goto(url);
+  await activated(page);
+  const shown = await page.evaluate(() => {
+    const row = Number(document.querySelector('[aria-label="Energia per giro"]').dataset.live);
+    const label = document.querySelector(`[data-row="${row}"]`);
+    CaldovanPage.setCaption(row, "12,5");
+    const before = label.textContent;
+    CaldovanPage.setVisible(row, true);
+    return [before, label.textContent];
+  });
+  check(shown[0] !== "12,5" && shown[1] === "12,5",
+        `a hidden label, shown, takes its last text (${JSON.stringify(shown)})`);
+  await page.close();
 }
 
 async function fits(browser, url) {
@@ -225,6 +270,7 @@ await runChecks({ browser, server, out }, async () => {
     await w2.page.close();
   });
   await part(() => fits(browser, server.url));
+  await part(() => hiddenLabelCatchesUp(browser, server.url));
   await part(() => startsInLanguageC(server.url));
   await part(() => startsWhateverTheLanguage(browser));
 });

@@ -238,20 +238,37 @@ const CaldovanPage = (() => {
     el.style.height = `${height}px`;
   }
 
-  // A caption that changes writes into its one text node: the node stays, so the browser lays out
-  // only the caption's own box (each is fixed in size and contained, page.css).
-  function setText(c, text) {
-    // Most captions read the same as in the frame before.
-    if (c.caption === text) return;
-    c.caption = text;
-    if (c.kind === "textbox") {
-      c.el.value = text;
-      return;
+  // Whether a control shows: neither it nor a container it lies in is hidden.
+  function shows(c) {
+    for (let x = c; x; x = x.container) if (x.el.hidden) return false;
+    return true;
+  }
+  // The document holds what the engine last set only where it shows: the engine keeps writing
+  // the indicators that nobody sees, and each write would have the browser work out styles and
+  // layout anew. A control takes what it missed once it shows. A caption that changes writes
+  // into its one text node: the node stays, so the browser lays out only the caption's own box
+  // (each is fixed in size and contained, page.css). Nothing is written with the value it has.
+  const placing = ["left", "top", "width", "height"];
+  function sync(c) {
+    if (!shows(c)) return;
+    const dom = c.dom;
+    if (dom.caption !== c.caption) {
+      dom.caption = c.caption;
+      const holder = c.text || c.el;
+      const node = holder.firstChild;
+      if (c.kind === "textbox") c.el.value = c.caption;
+      else if (node && node === holder.lastChild && node.nodeType === Node.TEXT_NODE) node.data = c.caption;
+      else holder.textContent = c.caption;
     }
-    const holder = c.text || c.el;
-    const node = holder.firstChild;
-    if (node && node === holder.lastChild && node.nodeType === Node.TEXT_NODE) node.data = text;
-    else holder.textContent = text;
+    if (dom.fore !== c.fore) {
+      dom.fore = c.fore;
+      c.el.style.color = css(c.fore);
+    }
+    for (const side of placing) {
+      if (dom[side] === c[side]) continue;
+      dom[side] = c[side];
+      c.el.style[side] = `${c[side]}px`;
+    }
   }
 
   // A toggle group is one Tab stop: its chosen option, or its first while none is chosen.
@@ -365,7 +382,9 @@ const CaldovanPage = (() => {
                fontPx, back, fore) {
       const tag = { toggle: "button", button: "button", picture: "button", textbox: "textarea" };
       const el = document.createElement(tag[kind] || "div");
-      const c = { kind, el, text: null, row, caption, name, left, top, fore, live: null };
+      const c = { kind, el, text: null, row, caption, name, left, top, width, height, fore,
+                  live: null, container: container >= 0 ? controls[container] : null };
+      c.dom = { caption, left, top, width, height, fore };
       el.className = `${kind === "bordered" ? "label bordered" : kind}`;
       const buttonLike = tag[kind] === "button";
       if (!buttonLike && kind !== "circle" && kind !== "rect") el.style.background = css(back);
@@ -621,43 +640,39 @@ const CaldovanPage = (() => {
 
     setCaption(row, text) {
       const c = controls[row];
-      const before = c.caption;
-      setText(c, text);
-      if (c.live && c.caption !== before && !c.el.hidden) announce(c);
+      // Most captions read the same as in the frame before.
+      if (c.caption === text) return;
+      c.caption = text;
+      sync(c);
+      if (c.live && !c.el.hidden) announce(c);
     },
-    // Unchanged settings touch nothing: even the same value written again has the browser work
-    // out the control's style anew.
     setFore(row, colour) {
       const c = controls[row];
-      if (c.fore === colour) return;
       c.fore = colour;
-      c.el.style.color = css(colour);
+      sync(c);
     },
     setVisible(row, visible) {
       const c = controls[row];
       if (c.el.hidden === !visible) return;
       c.el.hidden = !visible;
+      if (visible) for (const x of controls) if (x) sync(x);
       if (!c.live) return;
       c.live.region.hidden = !visible;
       if (visible) announce(c);
     },
     setLeft(row, px) {
       const c = controls[row];
-      if (c.left === px) return;
       c.left = px;
-      c.el.style.left = `${px}px`;
+      sync(c);
     },
     setTop(row, px) {
       const c = controls[row];
-      if (c.top === px) return;
       c.top = px;
-      c.el.style.top = `${px}px`;
+      sync(c);
     },
     setBounds(row, left, top, width, height) {
-      const c = controls[row];
-      c.left = left;
-      c.top = top;
-      place(c.el, left, top, width, height);
+      Object.assign(controls[row], { left, top, width, height });
+      sync(controls[row]);
     },
     // Chooses one option of a group and releases the others; it becomes the group's Tab stop.
     markOption(row) {
