@@ -347,6 +347,41 @@ async function onTouchScreenOf(browser, url, asked, height, deviceScaleFactor) {
   await page.close();
 }
 
+// Where the page's Go button says it is, and what a click there hits.
+const goButton = (page) => page.evaluate(() => {
+  const go = [...document.querySelectorAll("#client button")].find((b) => b.textContent === "Go");
+  const r = go.getBoundingClientRect();
+  const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+  return { x, y, hit: document.elementFromPoint(x, y) === go };
+});
+const turning = (page) => page.evaluate(() => document.querySelector('[aria-label="Chiudi"]').hidden);
+
+// A window smaller than the page, at a ratio: the page shrinks to fit it and draws its first
+// picture at the scale it shows at, each canvas unresampled; a click where the page says Go is
+// turns the engine.
+async function fitsWindow(browser, url, width, height, ratio) {
+  const what = `in a window of ${width} x ${height} at ratio ${ratio}`;
+  const page = await browser.newPage({ width, height, deviceScaleFactor: ratio });
+  const w = new Window(page, ratio, out);
+  await Window.load(w, url);
+  const fit = Math.min(width / CLIENT[0], height / CLIENT[1]);
+  const box = await page.evaluate(() => document.getElementById("client").getBoundingClientRect().toJSON());
+  check(box.left === 0 && box.top === 0 && Math.abs(box.width - CLIENT[0] * fit) < 0.5 &&
+        Math.abs(box.height - CLIENT[1] * fit) < 0.5,
+        `${what}: the page shrinks to ${fit.toFixed(3)} (${box.width} x ${box.height})`);
+  w.scale = ratio * fit;
+  // Below half a device pixel a pixel, the cursor dots are too small for the probes.
+  if (w.scale >= 0.5) await initialProbes(w, { whole: false });
+  await canvasesShowUnresampled(w, what);
+  const go = await goButton(page);
+  check(go.hit, `${what}: Go is where the page says (${go.x}, ${go.y})`);
+  await page.click(go.x, go.y);
+  await sleep(300);
+  check(await turning(page), `${what}: a click there turns the engine`);
+  check(w.errors.length === 0, `${what}: no console error (${w.errors.join("; ")})`);
+  await page.close();
+}
+
 const server = await serve(site);
 const browser = await launch();
 const shown = RATIOS.filter(showsRatio);
@@ -366,4 +401,9 @@ await runChecks({ browser, server, out }, async () => {
     await part(() => onTouchScreen(server.url, width, height, ratio));
   }
   for (const scale of shown) await part(() => sameAsPlainDrawing(browser, server.url, scale));
+  for (const [width, height] of [[800, 600], [447, 600]]) {
+    for (const ratio of [1, 2].filter(showsRatio)) {
+      await part(() => fitsWindow(browser, server.url, width, height, ratio));
+    }
+  }
 });
