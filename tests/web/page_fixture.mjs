@@ -127,6 +127,8 @@ export class Window {
     this.scale = scale;
     this.out = out;
     this.shots = 0;
+    // Where the window's top left corner shows, in device pixels.
+    this.origin = [0, 0];
   }
   static async open(browser, url, { scale = 1, width = CLIENT[0], height = CLIENT[1], out }) {
     const page = await browser.newPage({ width, height, deviceScaleFactor: scale });
@@ -145,7 +147,8 @@ export class Window {
     return this.page.errors;
   }
   px(tx, ty) {
-    return [Math.trunc((tx / TWIPS_PER_PIXEL) * this.scale), Math.trunc((ty / TWIPS_PER_PIXEL) * this.scale)];
+    return [this.origin[0] + Math.trunc((tx / TWIPS_PER_PIXEL) * this.scale),
+            this.origin[1] + Math.trunc((ty / TWIPS_PER_PIXEL) * this.scale)];
   }
   chartPoint(x, y) {
     return this.px(CHART[0] + x, CHART[1] + y);
@@ -242,8 +245,8 @@ export async function initialProbes(w, { whole = true } = {}) {
   }
   // The volume axis is one device pixel thick, and sharp: black on it, white above and below.
   // In device pixels as the page rounds them: the chart's box, then the axis inside it.
-  const ax = Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL) * s) + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
-  const ay = Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL) * s) + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
+  const ax = w.origin[0] + Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL) * s) + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
+  const ay = w.origin[1] + Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL) * s) + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
   check(same(img.at(ax, ay), INK) && !same(img.at(ax, ay - 1), INK) &&
         !same(img.at(ax, ay + 1), INK), "the volume axis is one sharp device pixel");
   return img;

@@ -7,7 +7,7 @@
 //   node page_ratio_test.mjs <site folder> <folder for screenshots>
 import { decodePng, lacks, launch, same, showsRatio, skipUnlessBrowser, skipping } from "./browsers.mjs";
 import {
-  CLIENT, GO, STOP, Window, check, initialProbes, part, runChecks, serve, sleep,
+  CLIENT, GO, STOP, Window, activated, check, initialProbes, part, runChecks, serve, sleep,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -319,7 +319,7 @@ async function onTouchScreenOf(browser, url, asked, height, deviceScaleFactor) {
                            r.bottom > root.clientHeight + 0.5);
       }).map((el) => el.textContent || el.tagName);
     const box = document.getElementById("client").getBoundingClientRect();
-    return { outside, right: box.right, bottom: box.bottom, vw: root.clientWidth,
+    return { outside, top: box.top, right: box.right, bottom: box.bottom, vw: root.clientWidth,
              vh: root.clientHeight, scrollWidth: root.scrollWidth, scale: visualViewport.scale };
   });
   check(layout.outside.length === 0 && layout.scrollWidth <= layout.vw && layout.scale === 1,
@@ -329,6 +329,8 @@ async function onTouchScreenOf(browser, url, asked, height, deviceScaleFactor) {
   await canvasesShowUnresampled(w, what);
   // The first picture at the scale that fits the page into the screen, from its top left corner.
   w.scale = deviceScaleFactor * Math.min(1, layout.vw / CLIENT[0], layout.vh / CLIENT[1]);
+  // Below the line that says to turn the phone, where there is one.
+  w.origin = [0, Math.round(layout.top * deviceScaleFactor)];
   await initialProbes(w, { whole: false });
   const go = await page.evaluate(() => {
     const r = [...document.querySelectorAll("#client button")].find((b) => b.textContent === "Go")
@@ -382,6 +384,39 @@ async function fitsWindow(browser, url, width, height, ratio) {
   await page.close();
 }
 
+// A phone held upright shows the window too small to read, and held sideways at more than twice
+// that: a line above the window says to turn it, and goes once it is turned. A window that is
+// merely small says nothing.
+async function turnHint(browser, url) {
+  const page = await browser.newPage({ width: 390, height: 844, deviceScaleFactor: 1 });
+  const width = await page.evaluate(() => innerWidth);
+  if (width !== 390) {
+    skipping("a phone held upright", `the narrowest window is ${width} pixels wide`);
+    await page.close();
+    return;
+  }
+  await page.goto(url);
+  await activated(page);
+  const hint = () => page.evaluate(() => {
+    const line = document.getElementById("turn-hint");
+    const client = document.getElementById("client").getBoundingClientRect();
+    const r = line.getBoundingClientRect();
+    return { shown: !line.hidden && r.height > 0, text: line.textContent, bottom: r.bottom,
+             top: client.top, width: client.width };
+  });
+  const upright = await hint();
+  check(upright.shown && upright.bottom <= upright.top + 0.5 && Math.abs(upright.width - 390) < 0.5,
+        `390 x 844: "${upright.text}" above the window, which fills the width (${JSON.stringify(upright)})`);
+  await page.emulate({ width: 844, height: 390, deviceScaleFactor: 1 });
+  await sleep(300);
+  const sideways = await hint();
+  check(!sideways.shown && sideways.top === 0, `844 x 390: no line, the window at the top (${JSON.stringify(sideways)})`);
+  await page.emulate({ width: 447, height: 600, deviceScaleFactor: 1 });
+  await sleep(300);
+  check(!(await hint()).shown, "447 x 600, where turning would not double the scale: no line");
+  await page.close();
+}
+
 const server = await serve(site);
 const browser = await launch();
 const shown = RATIOS.filter(showsRatio);
@@ -406,4 +441,5 @@ await runChecks({ browser, server, out }, async () => {
       await part(() => fitsWindow(browser, server.url, width, height, ratio));
     }
   }
+  await part(() => turnHint(browser, server.url));
 });

@@ -122,12 +122,16 @@ const CaldovanPage = (() => {
   let clientWidth = 0;
   let clientHeight = 0;
   let fitScale = 1;
+  const hint = document.getElementById("turn-hint");
   const scaleWithin = (width, height) => Math.min(1, width / clientWidth, height / clientHeight);
   function fitToWindow() {
     if (!clientWidth || !clientHeight) return;
     const root = document.documentElement;
     const [width, height] = [root.clientWidth, root.clientHeight];
-    fitScale = scaleWithin(width, height);
+    // Too small to read or to tap, where the device turned would show it at least twice as large.
+    const small = scaleWithin(width, height);
+    hint.hidden = !(small < 0.5 && scaleWithin(height, width) >= 2 * small);
+    fitScale = scaleWithin(width, height - hint.offsetHeight);
     // A transform, which every engine lays out, reports and hit-tests alike; each canvas's
     // backing store then follows the device pixels it shows on (placement). As a layer of its
     // own the scaled window shows its canvases unresampled in Chromium too.
