@@ -1,27 +1,25 @@
-// The comparison pages' canvases at the screen's device pixels: the mechanism's box and the chart.
+// The comparison pages' one canvas over the window's area at the screen's device pixels, with a
+// still picture: the chart's white area with its axes, and a frame round the mechanism's box.
 "use strict";
 const Comparison = (() => {
   const ratio = window.devicePixelRatio || 1;
-  function surface(id, width, height, background) {
-    const canvas = document.getElementById(id);
-    canvas.width = Math.ceil(width * ratio);
-    canvas.height = Math.ceil(height * ratio);
-    canvas.style.width = `${canvas.width / ratio}px`;
-    canvas.style.height = `${canvas.height / ratio}px`;
-    const ctx = canvas.getContext("2d", { alpha: false });
-    ctx.fillStyle = background;
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    return { canvas, ctx, ratio };
-  }
-  const boxWidth = 380;
-  const boxHeight = 400;
-  const box = surface("box", boxWidth, boxHeight, "#efefef");
-  const trace = surface("trace", 649, 489, "#fff");
-  // A still picture in both: a frame round the box and the chart's axes.
-  box.ctx.strokeStyle = "#000";
-  box.ctx.strokeRect(0.5, 0.5, box.canvas.width - 1, box.canvas.height - 1);
-  trace.ctx.fillStyle = "#000";
-  trace.ctx.fillRect(20 * ratio, 467 * ratio, 600 * ratio, 1);
-  trace.ctx.fillRect(20 * ratio, 20 * ratio, 1, 447 * ratio);
-  return { box, trace, boxWidth, boxHeight };
+  const canvas = document.getElementById("window");
+  canvas.width = Math.ceil(1219 * ratio);
+  canvas.height = Math.ceil(532 * ratio);
+  canvas.style.width = `${canvas.width / ratio}px`;
+  canvas.style.height = `${canvas.height / ratio}px`;
+  const ctx = canvas.getContext("2d", { alpha: false });
+  ctx.fillStyle = "#efefef";
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  // Boxes in the window's pixels: left, top, width, height.
+  const box = [67, 53, 380, 400];
+  const chart = [560, 24, 649, 489];
+  ctx.fillStyle = "#fff";
+  ctx.fillRect(...chart.map((v) => v * ratio));
+  ctx.fillStyle = "#000";
+  ctx.fillRect((chart[0] + 20) * ratio, (chart[1] + 467) * ratio, 600 * ratio, 1);
+  ctx.fillRect((chart[0] + 20) * ratio, (chart[1] + 20) * ratio, 1, 447 * ratio);
+  ctx.strokeStyle = "#000";
+  ctx.strokeRect(box[0] * ratio - 0.5, box[1] * ratio - 0.5, box[2] * ratio + 1, box[3] * ratio + 1);
+  return { ctx, ratio, box, chart };
 })();

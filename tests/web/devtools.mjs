@@ -1,69 +1,21 @@
-// A small DevTools client for the page tests, on node's standard library alone: it starts the
-// system's Chromium with --remote-debugging-pipe and speaks the protocol over fds 3 (to the
-// browser) and 4 (from it), one JSON message per NUL-terminated chunk.
-//
-//   import { launch, skipUnlessBrowser } from "./devtools.mjs";
-//   skipUnlessBrowser();                        // exit 77 (CTest skip) without Chromium
-//   const browser = await launch();
-//   const page = await browser.newPage({ width: 1219, height: 532, deviceScaleFactor: 2 });
-//   await page.goto(url);
-//   await page.waitFor(() => document.readyState === "complete");
-//   await page.click(100, 20);                  // CSS pixels of the viewport
-//   const img = await page.pixels();            // screenshot, decoded: img.at(x, y) -> [r, g, b]
-//   await page.evaluate(readFileSync(findAxeCore(), "utf8"));  // a script file run in the page
-//   await browser.close();
-import { spawn } from "node:child_process";
-import { accessSync, constants, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
+// Chromium for the page tests: a small DevTools client on node's standard library alone. It
+// starts the system's Chromium with --remote-debugging-pipe and speaks the protocol over fds 3
+// (to the browser) and 4 (from it), one JSON message per NUL-terminated chunk. Tests reach it
+// through browsers.mjs.
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { inflateSync } from "node:zlib";
-
-// CTest's SKIP_RETURN_CODE for the page tests.
-export const SKIP = 77;
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function executable(path) {
-  try {
-    accessSync(path, constants.X_OK);
-    return statSync(path).isFile();
-  } catch {
-    return false;
-  }
-}
+import { join } from "node:path";
+import { BasePage, ended, expression, findProgram, sleep, spawnGroup } from "./driver_common.mjs";
 
 // $CALDOVAN_CHROMIUM, or chromium (then chromium-browser) on PATH; null when there is none.
-export function findChromium() {
-  const chosen = process.env.CALDOVAN_CHROMIUM;
-  if (chosen) return executable(chosen) ? chosen : null;
-  for (const name of ["chromium", "chromium-browser"]) {
-    for (const dir of (process.env.PATH || "").split(delimiter)) {
-      if (dir && executable(join(dir, name))) return join(dir, name);
-    }
-  }
-  return null;
-}
+export const findChromium = () => findProgram("CALDOVAN_CHROMIUM", ["chromium", "chromium-browser"]);
 
-// Ends the process as skipped when no browser is there, saying which package brings it.
-export function skipUnlessBrowser() {
-  if (findChromium()) return;
-  console.log(process.env.CALDOVAN_CHROMIUM
-    ? `skipped: CALDOVAN_CHROMIUM=${process.env.CALDOVAN_CHROMIUM} is not an executable`
-    : "skipped: no Chromium on PATH (install the Debian package chromium, or set CALDOVAN_CHROMIUM)");
-  process.exit(SKIP);
-}
-
-// axe-core's axe.min.js: $CALDOVAN_AXE_CORE, else a node_modules/axe-core in the build's
-// tests/web folder (`cmake --build build --target axe-core` puts it there) or beside this file.
-export function findAxeCore() {
-  const here = dirname(fileURLToPath(import.meta.url));
-  const candidates = [process.env.CALDOVAN_AXE_CORE,
-                      process.env.CALDOVAN_WEB_TESTS && join(process.env.CALDOVAN_WEB_TESTS, "node_modules"),
-                      join(here, "node_modules")]
-    .filter(Boolean)
-    .map((p) => (p.endsWith(".js") ? p : join(p, "axe-core", "axe.min.js")));
-  return candidates.find((p) => existsSync(p)) ?? null;
+// Why the tests cannot drive Chromium here, or null.
+export function missing() {
+  if (findChromium()) return null;
+  return process.env.CALDOVAN_CHROMIUM
+    ? `CALDOVAN_CHROMIUM=${process.env.CALDOVAN_CHROMIUM} is not an executable`
+    : "no Chromium on PATH (install the Debian package chromium, or set CALDOVAN_CHROMIUM)";
 }
 
 export const FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -167,25 +119,12 @@ function describe(remote) {
   return remote.description ?? remote.type;
 }
 
-// The function's source called with JSON arguments, or an expression as it is.
-function expression(f, args) {
-  if (typeof f === "string") return f;
-  return `(${f})(${args.map((a) => JSON.stringify(a) ?? "undefined").join(", ")})`;
-}
-
-export class Page {
+export class Page extends BasePage {
   constructor(browser, targetId, sessionId) {
+    super();
     this.browser = browser;
     this.targetId = targetId;
     this.sessionId = sessionId;
-    this.closed = false;
-    // Console errors, uncaught exceptions and failed loads, as they come, as texts.
-    this.errors = [];
-    // Every console message: { type, text }.
-    this.messages = [];
-    // What a dialog that opens gets: true accepts it, false dismisses it.
-    this.acceptDialogs = false;
-    this.dialogs = [];  // their types, "beforeunload", "alert", ...
     this.on("Runtime.consoleAPICalled", ({ type, args }) => {
       const text = args.map(describe).join(" ");
       this.messages.push({ type, text });
@@ -214,11 +153,14 @@ export class Page {
     return this.browser.connection.once(method, { ...options, sessionId: this.sessionId });
   }
 
-  // From now on, the URL of every request the page makes goes to `requests`.
+  // From now on, the URL of every request the page makes is kept, for requested().
   async recordRequests() {
     this.requests = [];
     this.on("Network.requestWillBeSent", ({ request }) => this.requests.push(request.url));
     await this.send("Network.enable");
+  }
+  async requested() {
+    return this.requests;
   }
 
   // Viewport size in CSS pixels, device pixels per CSS pixel, a phone's or tablet's layout
@@ -259,41 +201,12 @@ export class Page {
     return result.value;
   }
 
-  // Polls until the function (or expression) is truthy in the page; returns its value. On a
-  // timeout the error carries the page's console errors.
-  async waitFor(f, { args = [], timeout = 30000, interval = 20 } = {}) {
-    const end = Date.now() + timeout;
-    for (;;) {
-      const value = await this.evaluate(f, ...args);
-      if (value) return value;
-      if (Date.now() > end) {
-        const console = this.errors.length ? this.errors.join("; ") : "nothing";
-        throw new Error(`timed out after ${timeout} ms waiting for ${String(f)} (console: ${console})`);
-      }
-      await sleep(interval);
-    }
-  }
-
   // A left click at (x, y) in CSS pixels of the viewport.
   async click(x, y, { clickCount = 1 } = {}) {
     await this.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
     for (const type of ["mousePressed", "mouseReleased"]) {
       await this.send("Input.dispatchMouseEvent", { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0, clickCount });
     }
-  }
-
-  // The centre of the first element matching a CSS selector, in CSS pixels of the viewport.
-  async centreOf(selector) {
-    const box = await this.evaluate((s) => {
-      const r = document.querySelector(s)?.getBoundingClientRect();
-      return r && { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-    }, selector);
-    if (!box) throw new Error(`no element ${selector}`);
-    return box;
-  }
-  async clickOn(selector) {
-    const { x, y } = await this.centreOf(selector);
-    await this.click(x, y);
   }
 
   // A finger's tap at (x, y); needs touch in emulate().
@@ -318,11 +231,6 @@ export class Page {
   async screenshot() {
     const { data } = await this.send("Page.captureScreenshot", { format: "png", fromSurface: true, captureBeyondViewport: false });
     return Buffer.from(data, "base64");
-  }
-
-  // The viewport's pixels, decoded (see decodePng).
-  async pixels() {
-    return decodePng(await this.screenshot());
   }
 
   // The title as the tab shows it: the browser's own target list.
@@ -373,14 +281,16 @@ export class Browser {
     return (await this.send("SystemInfo.getProcessInfo")).processInfo;
   }
 
-  // A new tab on about:blank, emulating the viewport given (see Page.emulate).
-  async newPage(viewport = {}) {
+  // A new tab on about:blank, emulating the viewport given (see Page.emulate); `focused`: the
+  // page has the focus although headless Chromium shows no window.
+  async newPage({ focused = false, ...viewport } = {}) {
     const { targetId } = await this.connection.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.connection.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     this.pages.set(targetId, page);
     await Promise.all(["Page.enable", "Runtime.enable", "Log.enable"].map((m) => page.send(m)));
     await page.emulate(viewport);
+    if (focused) await page.send("Emulation.setFocusEmulationEnabled", { enabled: true });
     return page;
   }
 
@@ -388,22 +298,24 @@ export class Browser {
     if (!this.connection.closed) {
       await this.connection.send("Browser.close").catch(() => {});
     }
-    const exited = new Promise((r) => (this.child.exitCode !== null || this.child.signalCode ? r() : this.child.once("exit", r)));
-    const timer = setTimeout(() => this.child.kill("SIGKILL"), 5000);
-    await exited;
-    clearTimeout(timer);
+    await ended(this.child);
     rmSync(this.profile, { recursive: true, force: true });
   }
 }
 
-// Starts Chromium headless on a fresh profile; `args` are added to FLAGS.
-export async function launch({ executablePath = findChromium(), args = [] } = {}) {
+// Starts Chromium headless on a fresh profile, drawing as a screen of `screenRatio` device
+// pixels per pixel would (where a page emulates none), in the browser's language `language`;
+// `args` are added to FLAGS.
+export async function launch({ executablePath = findChromium(), screenRatio = 0, language = "",
+                               args = [] } = {}) {
   if (!executablePath) throw new Error("no Chromium (install the Debian package chromium)");
   const profile = mkdtempSync(join(tmpdir(), "caldovan-chromium-"));
   const all = [...FLAGS, `--user-data-dir=${profile}`, "--remote-debugging-pipe", ...args];
+  if (screenRatio) all.push(`--force-device-scale-factor=${screenRatio}`);
+  if (language) all.push(`--lang=${language}`, `--accept-lang=${language}`);
   if (process.getuid?.() === 0) all.push("--no-sandbox");  // Chromium refuses root otherwise
-  const child = spawn(executablePath, [...all, "about:blank"],
-                      { stdio: ["ignore", "pipe", "pipe", "pipe", "pipe"] });
+  const child = spawnGroup(executablePath, [...all, "about:blank"],
+                           { stdio: ["ignore", "pipe", "pipe", "pipe", "pipe"] }, [profile]);
   // The browser's own chatter is kept for when it fails to start.
   let log = "";
   child.stdout.on("data", (d) => { log += d; });
@@ -428,81 +340,9 @@ export async function launch({ executablePath = findChromium(), args = [] } = {}
     await connection.send("Target.setDiscoverTargets", { discover: true });
   } catch (e) {
     child.kill("SIGKILL");
+    await ended(child);
     rmSync(profile, { recursive: true, force: true });
     throw e;
   }
   return browser;
 }
-
-// An 8-bit RGB or RGBA PNG, as Chromium writes its screenshots: at(x, y) is [r, g, b] or null
-// outside the picture.
-export function decodePng(png) {
-  let pos = 8, width = 0, height = 0, channels = 0;
-  const data = [];
-  while (pos < png.length) {
-    const length = png.readUInt32BE(pos);
-    const type = png.toString("latin1", pos + 4, pos + 8);
-    const body = png.subarray(pos + 8, pos + 8 + length);
-    if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error("unexpected PNG format");
-    } else if (type === "IDAT") {
-      data.push(body);
-    }
-    pos += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; i++) {
-      const a = i >= channels ? pixels[y * stride + i - channels] : 0;
-      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
-      const c = i >= channels && y > 0 ? pixels[(y - 1) * stride + i - channels] : 0;
-      let v = line[i];
-      if (filter === 1) v += a;
-      else if (filter === 2) v += b;
-      else if (filter === 3) v += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      pixels[y * stride + i] = v & 255;
-    }
-  }
-  return {
-    width, height, png,
-    at(x, y) {
-      if (x < 0 || y < 0 || x >= width || y >= height) return null;
-      const i = y * stride + x * channels;
-      return [pixels[i], pixels[i + 1], pixels[i + 2]];
-    },
-    // Whether the colour is somewhere in the box, edges included.
-    find(colour, x0, y0, x1, y1) {
-      for (let y = Math.max(0, y0); y <= Math.min(height - 1, y1); y++)
-        for (let x = Math.max(0, x0); x <= Math.min(width - 1, x1); x++)
-          if (same(this.at(x, y), colour)) return true;
-      return false;
-    },
-    near(colour, x, y, r) {
-      return this.find(colour, x - r, y - r, x + r, y + r);
-    },
-    count(colour, x0, y0, x1, y1) {
-      let n = 0;
-      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) n += same(this.at(x, y), colour);
-      return n;
-    },
-    // The raw bytes of a box, to compare two pictures' boxes.
-    region(x0, y0, x1, y1) {
-      const parts = [];
-      for (let y = y0; y < y1; y++) parts.push(pixels.subarray(y * stride + x0 * channels, y * stride + x1 * channels));
-      return Buffer.concat(parts);
-    },
-  };
-}
-
-export const same = (a, b) => a !== null && a[0] === b[0] && a[1] === b[1] && a[2] === b[2];

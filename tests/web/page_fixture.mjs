@@ -4,7 +4,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
-import { decodePng, same } from "./devtools.mjs";
+import { decodePng, same } from "./driver_common.mjs";
 
 export const TITLE = "Solar Caldovan Engine a Repulsione Magnetica     by Quorvel";
 if (!process.env.CALDOVAN_GEOMETRY) {
@@ -38,31 +38,42 @@ export const CLEAR = GEOMETRY.controls.BtClear;
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let failures = 0;
+class CheckFailed extends Error {}
 export function check(condition, what) {
   if (!condition) {
     failures += 1;
     console.log("FAILED:", what);
-    throw new Error(what);
+    throw new CheckFailed(what);
   }
   console.log("ok:", what);
 }
-// Whether a check has already said what failed.
+// Whether a check has failed.
 export const failed = () => failures > 0;
+
+// Runs a part of a test that the rest does not depend on: a failure in it, said, ends the part
+// alone, so that one run tells every fault it finds.
+export async function part(f) {
+  try {
+    await f();
+  } catch (e) {
+    if (!(e instanceof CheckFailed)) {
+      failures += 1;
+      console.log("FAILED:", e.stack || e);
+    }
+  }
+}
 
 // Runs a page test's checks, then closes its browser and server and whatever `cleanup` closes,
 // and ends the process with the test's status.
 export async function runChecks({ browser, server, out, cleanup = () => {} }, checks) {
-  let status = 0;
   try {
-    await checks();
-  } catch (e) {
-    if (!failed()) console.log("FAILED:", e.stack || e);
-    status = 1;
+    await part(checks);
   } finally {
     await browser.close();
     server.close();
     cleanup();
   }
+  const status = failed() ? 1 : 0;
   console.log(status ? `failed (screenshots in ${out})` : "all checks passed");
   process.exit(status);
 }
@@ -106,8 +117,8 @@ export async function serve(site) {
 
 // Activation has run when the first frame has filled the membrane's volume label.
 // While a reload is under way the new document may have no client area yet.
-export const activated = (page) =>
-  page.waitFor(() => /\d/.test(document.querySelector("#client")?.textContent ?? ""));
+export const activated = (page, options = {}) =>
+  page.waitFor(() => /\d/.test(document.querySelector("#client")?.textContent ?? ""), options);
 
 // The page as the window, at a device scale; screenshots go to `out` as scale<S>-shot<N>.png.
 export class Window {
@@ -116,6 +127,8 @@ export class Window {
     this.scale = scale;
     this.out = out;
     this.shots = 0;
+    // Where the window's top left corner shows, in device pixels.
+    this.origin = [0, 0];
   }
   static async open(browser, url, { scale = 1, width = CLIENT[0], height = CLIENT[1], out }) {
     const page = await browser.newPage({ width, height, deviceScaleFactor: scale });
@@ -134,7 +147,8 @@ export class Window {
     return this.page.errors;
   }
   px(tx, ty) {
-    return [Math.trunc((tx / TWIPS_PER_PIXEL) * this.scale), Math.trunc((ty / TWIPS_PER_PIXEL) * this.scale)];
+    return [this.origin[0] + Math.trunc((tx / TWIPS_PER_PIXEL) * this.scale),
+            this.origin[1] + Math.trunc((ty / TWIPS_PER_PIXEL) * this.scale)];
   }
   chartPoint(x, y) {
     return this.px(CHART[0] + x, CHART[1] + y);
@@ -193,7 +207,10 @@ export async function initialProbes(w, { whole = true } = {}) {
   const reach = (pixels) => Math.ceil(pixels * s);
   const img = await w.grab();
   if (whole) {
-    check(img.width === Math.round(CLIENT[0] * s) && img.height === Math.round(CLIENT[1] * s),
+    // A viewport that ends within a device pixel: Chromium's capture keeps that pixel, Firefox's
+    // leaves it out.
+    const fits = (shot, pixels) => shot === Math.round(pixels) || shot === Math.floor(pixels);
+    check(fits(img.width, CLIENT[0] * s) && fits(img.height, CLIENT[1] * s),
           `page of ${img.width} x ${img.height} at scale ${s}`);
   }
   const fy = FRM_ORIGIN[1];
@@ -228,8 +245,8 @@ export async function initialProbes(w, { whole = true } = {}) {
   }
   // The volume axis is one device pixel thick, and sharp: black on it, white above and below.
   // In device pixels as the page rounds them: the chart's box, then the axis inside it.
-  const ax = Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL) * s) + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
-  const ay = Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL) * s) + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
+  const ax = w.origin[0] + Math.round((PCT_LEFT_TOP[0] / TWIPS_PER_PIXEL) * s) + Math.round(((PCT_ORIGIN[0] + 4250) * s) / TWIPS_PER_PIXEL);
+  const ay = w.origin[1] + Math.round((PCT_LEFT_TOP[1] / TWIPS_PER_PIXEL) * s) + Math.round((PCT_ORIGIN[1] * s) / TWIPS_PER_PIXEL);
   check(same(img.at(ax, ay), INK) && !same(img.at(ax, ay - 1), INK) &&
         !same(img.at(ax, ay + 1), INK), "the volume axis is one sharp device pixel");
   return img;

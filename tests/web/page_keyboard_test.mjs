@@ -6,7 +6,7 @@
 //   node page_keyboard_test.mjs <site folder> <focus_table program> [--axe] <folder for screenshots>
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { SKIP, findAxeCore, launch, skipUnlessBrowser } from "./devtools.mjs";
+import { SKIP, findAxeCore, launch, skipUnlessBrowser } from "./browsers.mjs";
 import { CLIENT, TITLE, activated, serve, sleep } from "./page_fixture.mjs";
 
 const [site, focusTable, ...rest] = process.argv.slice(2);
@@ -39,8 +39,7 @@ const browser = await launch();
 
 // A fresh page after its activation, with the announcements of the activation out.
 async function open() {
-  const page = await browser.newPage({ width: CLIENT[0], height: CLIENT[1] });
-  await page.send("Emulation.setFocusEmulationEnabled", { enabled: true });
+  const page = await browser.newPage({ width: CLIENT[0], height: CLIENT[1], focused: true });
   await page.goto(server.url);
   await activated(page);
   // The activation's last steps choose the default options.

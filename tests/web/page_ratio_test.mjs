@@ -5,9 +5,9 @@
 // difference layer keeps are compared, frame by frame, with a page that draws plainly.
 //
 //   node page_ratio_test.mjs <site folder> <folder for screenshots>
-import { decodePng, launch, same, skipUnlessBrowser } from "./devtools.mjs";
+import { decodePng, lacks, launch, same, showsRatio, skipUnlessBrowser, skipping } from "./browsers.mjs";
 import {
-  CLIENT, GO, STOP, Window, check, initialProbes, runChecks, serve, sleep,
+  CLIENT, GO, STOP, Window, activated, check, initialProbes, part, runChecks, serve, sleep,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -17,7 +17,8 @@ skipUnlessBrowser();
 const RATIOS = [1, 1.25, 1.5, 1.75, 2];
 
 // Headless Chromium runs the page's media queries under a new emulated screen only when it
-// makes a frame for the screen: a screenshot makes one.
+// makes a frame for the screen: a screenshot makes one. The other engines need none, and
+// take none amiss.
 const settle = (page) => page.screenshot();
 
 // Counts what the module asks of the page, waits for events aside, and its waits: one a frame
@@ -85,11 +86,14 @@ async function canvasesShowUnresampled(w, what) {
       document.querySelector("#client canvas.only").classList.remove("only");
     });
     const backing = decodePng(Buffer.from(c.png.split(",")[1], "base64"));
+    // Firefox's capture leaves out a last device pixel that the viewport covers in part.
+    const right = Math.min(c.width, shot.width - c.left), bottom = Math.min(c.height, shot.height - c.top);
     let differing = 0;
-    for (let y = 0; y < c.height; y++)
-      for (let x = 0; x < c.width; x++)
+    for (let y = 0; y < bottom; y++)
+      for (let x = 0; x < right; x++)
         differing += !same(shot.at(c.left + x, c.top + y), backing.at(x, y));
-    check(c.width === c.shownWidth && c.height === c.shownHeight && differing === 0,
+    check(c.width === c.shownWidth && c.height === c.shownHeight && differing === 0 &&
+          right >= c.width - 1 && bottom >= c.height - 1,
           `${what}: canvas ${c.index} of ${c.width} x ${c.height} shows on ${c.shownWidth} x ` +
           `${c.shownHeight} device pixels, ${differing} of them different`);
   }
@@ -132,8 +136,9 @@ async function probesAfterChanges(browser, url) {
 
 // A browser window at a screen's own ratio, which Chromium draws as a real screen: where it
 // only emulates one, it draws a zoomed page at the page's own pixels and scales the result.
+// Firefox takes the ratio as its screen's, WebKitGTK as its GDK_SCALE.
 async function onScreen(ratio, run) {
-  const browser = await launch({ args: [`--force-device-scale-factor=${ratio}`] });
+  const browser = await launch({ screenRatio: ratio });
   try {
     await run(browser);
   } finally {
@@ -298,9 +303,11 @@ async function redrawnAsIfDrawnThere(browser, url) {
 function onTouchScreen(url, width, height, ratio) {
   return onScreen(ratio, (browser) => onTouchScreenOf(browser, url, width, height, ratio));
 }
-async function onTouchScreenOf(browser, url, width, height, deviceScaleFactor) {
+async function onTouchScreenOf(browser, url, asked, height, deviceScaleFactor) {
+  const page = await browser.newPage({ width: asked, height, deviceScaleFactor: 0, mobile: true });
+  const { width } = page.viewport;
+  if (width !== asked) skipping(`${asked} x ${height}`, `the narrowest window is ${width} px wide: ${width} x ${height} instead`);
   const what = `${width} x ${height} at ${deviceScaleFactor} with touch`;
-  const page = await browser.newPage({ width, height, deviceScaleFactor: 0, mobile: true });
   const w = new Window(page, deviceScaleFactor, out);
   await Window.load(w, url);
   const layout = await page.evaluate(() => {
@@ -312,7 +319,7 @@ async function onTouchScreenOf(browser, url, width, height, deviceScaleFactor) {
                            r.bottom > root.clientHeight + 0.5);
       }).map((el) => el.textContent || el.tagName);
     const box = document.getElementById("client").getBoundingClientRect();
-    return { outside, right: box.right, bottom: box.bottom, vw: root.clientWidth,
+    return { outside, top: box.top, right: box.right, bottom: box.bottom, vw: root.clientWidth,
              vh: root.clientHeight, scrollWidth: root.scrollWidth, scale: visualViewport.scale };
   });
   check(layout.outside.length === 0 && layout.scrollWidth <= layout.vw && layout.scale === 1,
@@ -320,6 +327,11 @@ async function onTouchScreenOf(browser, url, width, height, deviceScaleFactor) {
   check(Math.abs(layout.right - layout.vw) < 0.5 || Math.abs(layout.bottom - layout.vh) < 0.5,
         `${what}: the page fills the screen's width or height`);
   await canvasesShowUnresampled(w, what);
+  // The first picture at the scale that fits the page into the screen, from its top left corner.
+  w.scale = deviceScaleFactor * Math.min(1, layout.vw / CLIENT[0], layout.vh / CLIENT[1]);
+  // Below the line that says to turn the phone, where there is one.
+  w.origin = [0, Math.round(layout.top * deviceScaleFactor)];
+  await initialProbes(w, { whole: false });
   const go = await page.evaluate(() => {
     const r = [...document.querySelectorAll("#client button")].find((b) => b.textContent === "Go")
       .getBoundingClientRect();
@@ -337,16 +349,97 @@ async function onTouchScreenOf(browser, url, width, height, deviceScaleFactor) {
   await page.close();
 }
 
+// Where the page's Go button says it is, and what a click there hits.
+const goButton = (page) => page.evaluate(() => {
+  const go = [...document.querySelectorAll("#client button")].find((b) => b.textContent === "Go");
+  const r = go.getBoundingClientRect();
+  const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+  return { x, y, hit: document.elementFromPoint(x, y) === go };
+});
+const turning = (page) => page.evaluate(() => document.querySelector('[aria-label="Chiudi"]').hidden);
+
+// A window smaller than the page, at a ratio: the page shrinks to fit it and draws its first
+// picture at the scale it shows at, each canvas unresampled; a click where the page says Go is
+// turns the engine.
+async function fitsWindow(browser, url, width, height, ratio) {
+  const what = `in a window of ${width} x ${height} at ratio ${ratio}`;
+  const page = await browser.newPage({ width, height, deviceScaleFactor: ratio });
+  const w = new Window(page, ratio, out);
+  await Window.load(w, url);
+  const fit = Math.min(width / CLIENT[0], height / CLIENT[1]);
+  const box = await page.evaluate(() => document.getElementById("client").getBoundingClientRect().toJSON());
+  check(box.left === 0 && box.top === 0 && Math.abs(box.width - CLIENT[0] * fit) < 0.5 &&
+        Math.abs(box.height - CLIENT[1] * fit) < 0.5,
+        `${what}: the page shrinks to ${fit.toFixed(3)} (${box.width} x ${box.height})`);
+  w.scale = ratio * fit;
+  // Below half a device pixel a pixel, the cursor dots are too small for the probes.
+  if (w.scale >= 0.5) await initialProbes(w, { whole: false });
+  await canvasesShowUnresampled(w, what);
+  const go = await goButton(page);
+  check(go.hit, `${what}: Go is where the page says (${go.x}, ${go.y})`);
+  await page.click(go.x, go.y);
+  await sleep(300);
+  check(await turning(page), `${what}: a click there turns the engine`);
+  check(w.errors.length === 0, `${what}: no console error (${w.errors.join("; ")})`);
+  await page.close();
+}
+
+// A phone held upright shows the window too small to read, and held sideways at more than twice
+// that: a line above the window says to turn it, and goes once it is turned. A window that is
+// merely small says nothing.
+async function turnHint(browser, url) {
+  const page = await browser.newPage({ width: 390, height: 844, deviceScaleFactor: 1 });
+  const width = await page.evaluate(() => innerWidth);
+  if (width !== 390) {
+    skipping("a phone held upright", `the narrowest window is ${width} pixels wide`);
+    await page.close();
+    return;
+  }
+  await page.goto(url);
+  await activated(page);
+  const hint = () => page.evaluate(() => {
+    const line = document.getElementById("turn-hint");
+    const client = document.getElementById("client").getBoundingClientRect();
+    const r = line.getBoundingClientRect();
+    return { shown: !line.hidden && r.height > 0, text: line.textContent, bottom: r.bottom,
+             top: client.top, width: client.width };
+  });
+  const upright = await hint();
+  check(upright.shown && upright.bottom <= upright.top + 0.5 && Math.abs(upright.width - 390) < 0.5,
+        `390 x 844: "${upright.text}" above the window, which fills the width (${JSON.stringify(upright)})`);
+  await page.emulate({ width: 844, height: 390, deviceScaleFactor: 1 });
+  await sleep(300);
+  const sideways = await hint();
+  check(!sideways.shown && sideways.top === 0, `844 x 390: no line, the window at the top (${JSON.stringify(sideways)})`);
+  await page.emulate({ width: 447, height: 600, deviceScaleFactor: 1 });
+  await sleep(300);
+  check(!(await hint()).shown, "447 x 600, where turning would not double the scale: no line");
+  await page.close();
+}
+
 const server = await serve(site);
 const browser = await launch();
+const shown = RATIOS.filter(showsRatio);
+if (shown.length < RATIOS.length) skipping(`ratios ${RATIOS.filter((r) => !showsRatio(r))}`, lacks.fractionalRatio);
 await runChecks({ browser, server, out }, async () => {
-  for (const scale of RATIOS) await probesAt(browser, server.url, scale);
-  await probesAfterChanges(browser, server.url);
-  await shrunkToFit(server.url);
-  await ratioChangesWhileTurning(browser, server.url);
-  await redrawnAsIfDrawnThere(browser, server.url);
-  for (const [width, height, ratio] of [[800, 600, 2], [844, 390, 3], [390, 844, 3]]) {
-    await onTouchScreen(server.url, width, height, ratio);
+  for (const scale of shown) await part(() => probesAt(browser, server.url, scale));
+  if (lacks.changeRatio) {
+    skipping("a loaded page moved to other ratios and zoomed, turning or not", lacks.changeRatio);
+  } else {
+    await part(() => probesAfterChanges(browser, server.url));
+    await part(() => ratioChangesWhileTurning(browser, server.url));
+    await part(() => redrawnAsIfDrawnThere(browser, server.url));
   }
-  for (const scale of RATIOS) await sameAsPlainDrawing(browser, server.url, scale);
+  await part(() => shrunkToFit(server.url));
+  if (lacks.touch) skipping("touch: the taps below are a mouse's", lacks.touch);
+  for (const [width, height, ratio] of [[800, 600, 2], [844, 390, 3], [390, 844, 3]]) {
+    await part(() => onTouchScreen(server.url, width, height, ratio));
+  }
+  for (const scale of shown) await part(() => sameAsPlainDrawing(browser, server.url, scale));
+  for (const [width, height] of [[800, 600], [447, 600]]) {
+    for (const ratio of [1, 2].filter(showsRatio)) {
+      await part(() => fitsWindow(browser, server.url, width, height, ratio));
+    }
+  }
+  await part(() => turnHint(browser, server.url));
 });

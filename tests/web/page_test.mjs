@@ -1,13 +1,17 @@
-// Serves the built page from 127.0.0.1, opens it in the system's headless Chromium over the
-// DevTools protocol and uses it as a person would: probes the first picture at the positions the
+// Serves the built page from 127.0.0.1, opens it in the browser that CALDOVAN_BROWSER names
+// (see browsers.mjs) and uses it as a person would: probes the first picture at the positions the
 // desktop's end-to-end test probes, turns the engine, stops it, picks an option, clears the chart,
-// times a revolution and closes it with X. Positions come from the layout in twips.
+// times a revolution and closes it with X; and starts it in a browser whose language is "C".
+// Positions come from the layout in twips.
 //
 //   node page_test.mjs <site folder> <folder for screenshots>
-import { launch, skipUnlessBrowser } from "./devtools.mjs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { lacks, launch, skipUnlessBrowser, skipping } from "./browsers.mjs";
 import {
   CAL_GREY, CLEAR, EXIT, GO, OPT_150, START, TC_150, TITLE, Window, activated, calibration, check,
-  initialProbes, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,
+  initialProbes, part, runChecks, schematicBox, serve, sleep, stops, turnsAfterGo,
 } from "./page_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -67,6 +71,24 @@ async function scenario(w) {
         `turning, no setting is written again unchanged (${[...new Set(changes.rewritten)]})`);
   check(changes.replaced.length === 0,
         `turning, captions keep their text nodes (rows ${[...new Set(changes.replaced)]})`);
+  // The engine keeps computing the hidden indicators and the hidden gauge's marker; the page
+  // writes nothing that does not show.
+  const unseen = await w.page.evaluate(() => new Promise((resolve) => {
+    const rows = new Set();
+    const observer = new MutationObserver((records) => {
+      for (const r of records) {
+        const el = r.target.nodeType === Node.ELEMENT_NODE ? r.target : r.target.parentElement;
+        if (el.closest("[hidden]") && el.closest("[data-row]")) rows.add(el.closest("[data-row]").dataset.row);
+      }
+    });
+    observer.observe(document.getElementById("client"),
+                     { subtree: true, childList: true, attributes: true, characterData: true });
+    setTimeout(() => {
+      observer.disconnect();
+      resolve([...rows]);
+    }, 500);
+  }));
+  check(unseen.length === 0, `turning, nothing hidden is written (rows ${unseen})`);
 
   // A revolution: the energy label is written once per turn of the crank.
   const turns = await w.page.evaluate(() => new Promise((resolve) => {
@@ -84,6 +106,7 @@ async function scenario(w) {
   check(Math.abs(revolution - 3) <= 0.03, `a revolution takes ${revolution.toFixed(4)} s`);
 
   // Closing the tab while the engine turns asks first.
+  if (lacks.beforeUnload) skipping("the browser's own question on leaving", lacks.beforeUnload);
   w.page.acceptDialogs = false;
   const closed = await w.page.close({ runBeforeUnload: true });
   check(w.page.dialogs.includes("beforeunload") && !closed, "leaving the page while the engine turns asks first");
@@ -108,6 +131,15 @@ async function scenario(w) {
   after = await w.counts();
   check(after.waits === before.waits, `stopped, nothing wakes the module (${after.waits - before.waits} times)`);
 
+  // The energy's label is hidden: the page keeps what the engine wrote into it, unshown.
+  await w.page.evaluate(() => {
+    window.captions = {};
+    const setCaption = CaldovanPage.setCaption;
+    CaldovanPage.setCaption = function (r, text) {
+      window.captions[r] = text;
+      return setCaption.call(this, r, text);
+    };
+  });
   await w.click(OPT_150);
   await sleep(500);
   let img = await w.grab();
@@ -118,7 +150,7 @@ async function scenario(w) {
   check(img.near(CAL_GREY, ...w.chartPoint(7000, cal.pmax), 1), "grey line at the highest pressure");
   check(await w.page.evaluate(() => {
     const row = document.querySelector('[aria-label="Energia per giro"]').dataset.live;
-    return document.querySelector(`[data-row="${row}"]`).textContent;
+    return window.captions[row];
   }) === "calcolo...",
         "the energy waits for a whole revolution again");
 
@@ -139,9 +171,30 @@ async function scenario(w) {
   await sleep(300);
   after = await w.counts();
   check(after.calls === before.calls, "nothing runs after the end");
+  // A reload: what shows until it is under way is the ended page.
   await w.page.clickOn("#restart");
-  await activated(w.page);
-  check(await w.page.evaluate(() => !document.getElementById("stage").hidden), "the page starts again");
+  const again = await w.page.waitFor(() => !document.getElementById("stage")?.hidden &&
+                                           /\d/.test(document.querySelector("#client")?.textContent ?? ""),
+                                     { timeout: 10000 }).then(() => true, () => false);
+  check(again, "the page starts again");
+}
+
+// A hidden label that is shown shows the last text the engine gave it while hidden.
+async function hiddenLabelCatchesUp(browser, url) {
+  const page = await browser.newPage({ width: 1219, height: 532, deviceScaleFactor: 1 });
+  await page.goto(url);
+  await activated(page);
+  const shown = await page.evaluate(() => {
+    const row = Number(document.querySelector('[aria-label="Energia per giro"]').dataset.live);
+    const label = document.querySelector(`[data-row="${row}"]`);
+    CaldovanPage.setCaption(row, "12,5");
+    const before = label.textContent;
+    CaldovanPage.setVisible(row, true);
+    return [before, label.textContent];
+  });
+  check(shown[0] !== "12,5" && shown[1] === "12,5",
+        `a hidden label, shown, takes its last text (${JSON.stringify(shown)})`);
+  await page.close();
 }
 
 async function fits(browser, url) {
@@ -156,15 +209,68 @@ async function fits(browser, url) {
   await page.close();
 }
 
+// Under a POSIX locale the browser's language is "C", a tag that no number format takes: the
+// page starts all the same, its controls built and its first frame shown.
+async function startsInLanguageC(url) {
+  const other = await launch({ language: "C" });
+  try {
+    const page = await other.newPage();
+    await page.goto(url);
+    const language = await page.evaluate(() => navigator.language);
+    if (language !== "C") skipping('a language "C"', `the browser says ${language}`);
+    const started = await activated(page, { timeout: 10000 }).then(() => true, () => false);
+    const buttons = await page.evaluate(() => document.querySelectorAll("#client button").length);
+    check(started && buttons > 0 && page.errors.length === 0,
+          `with navigator.language "${language}" the page starts (${buttons} buttons; console: ${
+           page.errors.join("; ") || "nothing"})`);
+  } finally {
+    await other.close();
+  }
+}
+
+// The same in every engine, whatever locale it takes: a copy of the site whose page is told
+// "C" for its language before its own script runs.
+async function startsWhateverTheLanguage(browser) {
+  const copy = mkdtempSync(join(tmpdir(), "caldovan-language-"));
+  try {
+    cpSync(site, copy, { recursive: true });
+    const index = join(copy, "index.html");
+    const tag = '<script>Object.defineProperty(Navigator.prototype, "language", ' +
+                '{ get: () => "C", configurable: true });</script>';
+    writeFileSync(index, readFileSync(index, "utf8").replace("<script", `${tag}\n<script`));
+    const copied = await serve(copy);
+    try {
+      const page = await browser.newPage({ width: 1219, height: 532, deviceScaleFactor: 1 });
+      await page.goto(copied.url);
+      await activated(page);
+      const language = await page.evaluate(() => navigator.language);
+      check(language === "C", `the page starts in a browser whose language is "${language}"`);
+      await page.close();
+    } finally {
+      copied.close();
+    }
+  } finally {
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 const server = await serve(site);
 const browser = await launch();
 await runChecks({ browser, server, out }, async () => {
-  const w = await Window.open(browser, server.url, { scale: 1, out });
-  await scenario(w);
-  check(w.errors.length === 0, `no console error (${w.errors.join("; ")})`);
-  await w.page.close();
-  const w2 = await Window.open(browser, server.url, { scale: 2, out });
-  await initialProbes(w2);
-  check(w2.errors.length === 0, `no console error at scale 2 (${w2.errors.join("; ")})`);
-  await fits(browser, server.url);
+  await part(async () => {
+    const w = await Window.open(browser, server.url, { scale: 1, out });
+    await scenario(w);
+    check(w.errors.length === 0, `no console error (${w.errors.join("; ")})`);
+    await w.page.close();
+  });
+  await part(async () => {
+    const w2 = await Window.open(browser, server.url, { scale: 2, out });
+    await initialProbes(w2);
+    check(w2.errors.length === 0, `no console error at scale 2 (${w2.errors.join("; ")})`);
+    await w2.page.close();
+  });
+  await part(() => fits(browser, server.url));
+  await part(() => hiddenLabelCatchesUp(browser, server.url));
+  await part(() => startsInLanguageC(server.url));
+  await part(() => startsWhateverTheLanguage(browser));
 });

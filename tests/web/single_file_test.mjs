@@ -7,7 +7,7 @@ import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { launch, skipUnlessBrowser } from "./devtools.mjs";
+import { launch, skipUnlessBrowser } from "./browsers.mjs";
 import {
   Window, activated, check, initialProbes, runChecks, serve, stops, turnsAfterGo,
 } from "./page_fixture.mjs";
@@ -37,7 +37,7 @@ await runChecks({ browser, server, out, cleanup }, async () => {
   const w = new Window(page, 1, out);
   await Window.load(w, url);
   await initialProbes(w);
-  const foreign = page.requests.filter((u) => u !== url && !/^(data|blob):/.test(u));
+  const foreign = (await page.requested()).filter((u) => u !== url && !/^(data|blob):/.test(u));
   check(foreign.length === 0, `the file loads nothing beside it (${foreign.join(", ")})`);
   check((await page.evaluate(() => document.querySelector("textarea").value)).includes("\n"),
         "the report is inline");

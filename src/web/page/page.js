@@ -122,13 +122,21 @@ const CaldovanPage = (() => {
   let clientWidth = 0;
   let clientHeight = 0;
   let fitScale = 1;
+  const hint = document.getElementById("turn-hint");
+  const scaleWithin = (width, height) => Math.min(1, width / clientWidth, height / clientHeight);
   function fitToWindow() {
     if (!clientWidth || !clientHeight) return;
     const root = document.documentElement;
-    fitScale = Math.min(1, root.clientWidth / clientWidth, root.clientHeight / clientHeight);
-    // A zoom rather than a transform: the canvases are then laid out, and drawn, at the device
-    // pixels they show on, not drawn at full size and resampled.
-    client.style.zoom = fitScale < 1 ? String(fitScale) : "";
+    const [width, height] = [root.clientWidth, root.clientHeight];
+    // Too small to read or to tap, where the device turned would show it at least twice as large.
+    const small = scaleWithin(width, height);
+    hint.hidden = !(small < 0.5 && scaleWithin(height, width) >= 2 * small);
+    fitScale = scaleWithin(width, height - hint.offsetHeight);
+    // A transform, which every engine lays out, reports and hit-tests alike; each canvas's
+    // backing store then follows the device pixels it shows on (placement). As a layer of its
+    // own the scaled window shows its canvases unresampled in Chromium too.
+    client.style.transform = fitScale < 1 ? `scale(${fitScale})` : "";
+    client.style.willChange = fitScale < 1 ? "transform" : "";
     checkRatio();
   }
   window.addEventListener("resize", fitToWindow);
@@ -142,32 +150,64 @@ const CaldovanPage = (() => {
   // shown at, and the module draws its picture again at the new ratio.
   let ratioEvent = null;
   let drawnRatio = 0;  // the ratio the module draws at; 0 until it has taken one
-  // The size a canvas shows at, in whole device pixels. The browser's own count is right on a
-  // real screen, but stays at the page's pixels where the ratio is emulated (device emulation in
-  // developer tools): then it comes from the canvas's edges, rounded to device pixels as the
-  // browser places them. A canvas that is not shown takes the size it would show at unzoomed.
-  function shownSize(s) {
-    const r = s.canvas.getBoundingClientRect();
-    if (!r.width && !r.height) {
-      const ratio = pixelRatio();
-      return [Math.round(s.width * ratio), Math.round(s.height * ratio)];
-    }
+  // Where a canvas shows, in whole device pixels, worked out rather than read from the canvas,
+  // whose reported sizes engines disagree on: its edges, scaled, fall where the browser rounds
+  // them to device pixels. `offset` is its place in the window, in the window's pixels. A canvas
+  // that is not shown takes the size it would show at.
+  function placement(s) {
     const dpr = window.devicePixelRatio || 1;
-    const box = s.box;
-    if (box && Math.abs(box.inlineSize - r.width * dpr) < 1 &&
-        Math.abs(box.blockSize - r.height * dpr) < 1) {
-      return [box.inlineSize, box.blockSize];
+    const ratio = pixelRatio();
+    const frame = client.getBoundingClientRect();
+    const box = s.area ? s.area.el.getBoundingClientRect() : frame;
+    if (!box.width && !box.height) {
+      return { left: 0, top: 0, width: Math.round(s.width * ratio),
+               height: Math.round(s.height * ratio), offset: [0, 0], frame };
     }
-    return [Math.round(r.right * dpr) - Math.round(r.left * dpr),
-            Math.round(r.bottom * dpr) - Math.round(r.top * dpr)];
+    // Whole pixels of the layout, whatever fraction an engine reports.
+    const offset = [Math.round((box.left - frame.left) / fitScale),
+                    Math.round((box.top - frame.top) / fitScale)];
+    const [x, y] = [frame.left * dpr + offset[0] * ratio, frame.top * dpr + offset[1] * ratio];
+    const left = Math.round(x);
+    const top = Math.round(y);
+    return { left, top, width: Math.round(x + s.width * ratio) - left,
+             height: Math.round(y + s.height * ratio) - top, offset, frame };
   }
+  // Scaled to fit, the canvas is laid over exactly the device pixels of its placement, one to
+  // each of its own, the page's scale undone, so that the browser neither rounds it in the
+  // page's scaled pixels nor resamples it.
+  function placeCanvas(s, p) {
+    s.canvas.width = p.width;
+    s.canvas.height = p.height;
+    s.placed = [p.left, p.top, p.width, p.height];
+    const style = s.canvas.style;
+    const dpr = window.devicePixelRatio || 1;
+    if (fitScale === 1) {
+      style.left = `${p.offset[0]}px`;
+      style.top = `${p.offset[1]}px`;
+      style.width = `${s.width}px`;
+      style.height = `${s.height}px`;
+      style.transform = "";
+      return;
+    }
+    // Whole pixels of the page, which some engines round a canvas's box to, scaled to the
+    // device pixels it covers.
+    const [width, height] = [Math.ceil(p.width / dpr), Math.ceil(p.height / dpr)];
+    style.left = style.top = "0px";
+    style.width = `${width}px`;
+    style.height = `${height}px`;
+    const x = (p.left / dpr - p.frame.left) / fitScale;
+    const y = (p.top / dpr - p.frame.top) / fitScale;
+    const scale = (pixels, size) => pixels / (size * dpr * fitScale);
+    style.transform = `translate(${x}px, ${y}px) scale(${scale(p.width, width)}, ` +
+                      `${scale(p.height, height)})`;
+  }
+  const placedAs = (s, p) => s.placed &&
+    [p.left, p.top, p.width, p.height].every((v, i) => v === s.placed[i]);
   function checkRatio() {
     if (ratioEvent === null || !drawnRatio || queue.includes(ratioEvent)) return;
-    const resized = surfaces.some((s) => {
-      const [width, height] = shownSize(s);
-      return width !== s.canvas.width || height !== s.canvas.height;
-    });
-    if (resized || pixelRatio() !== drawnRatio) post(ratioEvent);
+    if (pixelRatio() !== drawnRatio || surfaces.some((s) => !placedAs(s, placement(s)))) {
+      post(ratioEvent);
+    }
   }
   // Kept, so that the query lives as long as the ratio it watches.
   let resolution = null;
@@ -177,20 +217,6 @@ const CaldovanPage = (() => {
                                 { once: true });
   }
   watchResolution();
-  const shownSizes = new ResizeObserver((entries) => {
-    for (const entry of entries) {
-      const box = entry.devicePixelContentBoxSize;
-      entry.target.surface.box = box ? box[0] : null;
-    }
-    checkRatio();
-  });
-  function watchShownSize(canvas) {
-    try {
-      shownSizes.observe(canvas, { box: "device-pixel-content-box" });
-    } catch {
-      shownSizes.observe(canvas);  // browsers that do not count device pixels
-    }
-  }
 
   // The pixels of a circle of radius r about (0, 0) as a midpoint circle walks them, by row and
   // then column, each with its angle counter-clockwise on the screen from +x; made once a radius.
@@ -238,20 +264,37 @@ const CaldovanPage = (() => {
     el.style.height = `${height}px`;
   }
 
-  // A caption that changes writes into its one text node: the node stays, so the browser lays out
-  // only the caption's own box (each is fixed in size and contained, page.css).
-  function setText(c, text) {
-    // Most captions read the same as in the frame before.
-    if (c.caption === text) return;
-    c.caption = text;
-    if (c.kind === "textbox") {
-      c.el.value = text;
-      return;
+  // Whether a control shows: neither it nor a container it lies in is hidden.
+  function shows(c) {
+    for (let x = c; x; x = x.container) if (x.el.hidden) return false;
+    return true;
+  }
+  // The document holds what the engine last set only where it shows: the engine keeps writing
+  // the indicators that nobody sees, and each write would have the browser work out styles and
+  // layout anew. A control takes what it missed once it shows. A caption that changes writes
+  // into its one text node: the node stays, so the browser lays out only the caption's own box
+  // (each is fixed in size and contained, page.css). Nothing is written with the value it has.
+  const placing = ["left", "top", "width", "height"];
+  function sync(c) {
+    if (!shows(c)) return;
+    const dom = c.dom;
+    if (dom.caption !== c.caption) {
+      dom.caption = c.caption;
+      const holder = c.text || c.el;
+      const node = holder.firstChild;
+      if (c.kind === "textbox") c.el.value = c.caption;
+      else if (node && node === holder.lastChild && node.nodeType === Node.TEXT_NODE) node.data = c.caption;
+      else holder.textContent = c.caption;
     }
-    const holder = c.text || c.el;
-    const node = holder.firstChild;
-    if (node && node === holder.lastChild && node.nodeType === Node.TEXT_NODE) node.data = text;
-    else holder.textContent = text;
+    if (dom.fore !== c.fore) {
+      dom.fore = c.fore;
+      c.el.style.color = css(c.fore);
+    }
+    for (const side of placing) {
+      if (dom[side] === c[side]) continue;
+      dom[side] = c[side];
+      c.el.style[side] = `${c[side]}px`;
+    }
   }
 
   // A toggle group is one Tab stop: its chosen option, or its first while none is chosen.
@@ -345,10 +388,17 @@ const CaldovanPage = (() => {
     },
 
     // The decimal separator of the browser's language, as the desktop takes the system's.
+    // A language that is no valid tag (a POSIX locale's "C") takes the browser's own default.
     decimalSeparator() {
-      const parts = new Intl.NumberFormat(navigator.language).formatToParts(1.5);
-      const decimal = parts.find((p) => p.type === "decimal");
-      return decimal ? decimal.value : ".";
+      for (const language of [navigator.language, undefined]) {
+        try {
+          const parts = new Intl.NumberFormat(language).formatToParts(1.5);
+          return parts.find((p) => p.type === "decimal")?.value ?? ".";
+        } catch {
+          // the next one
+        }
+      }
+      return ".";
     },
 
     // One control of the layout table; `container` is the row of its container, -1 for the
@@ -358,7 +408,9 @@ const CaldovanPage = (() => {
                fontPx, back, fore) {
       const tag = { toggle: "button", button: "button", picture: "button", textbox: "textarea" };
       const el = document.createElement(tag[kind] || "div");
-      const c = { kind, el, text: null, row, caption, name, left, top, fore, live: null };
+      const c = { kind, el, text: null, row, caption, name, left, top, width, height, fore,
+                  live: null, container: container >= 0 ? controls[container] : null };
+      c.dom = { caption, left, top, width, height, fore };
       el.className = `${kind === "bordered" ? "label bordered" : kind}`;
       const buttonLike = tag[kind] === "button";
       if (!buttonLike && kind !== "circle" && kind !== "rect") el.style.background = css(back);
@@ -443,23 +495,28 @@ const CaldovanPage = (() => {
     },
 
     // A canvas over the whole of a control (or of the client area, row -1), `width` by `height`
-    // pixels; its backing store follows the device pixels it shows on (takeRatio).
+    // pixels; its backing store follows the device pixels it shows on (takeRatio). A control's
+    // canvas lies beside it, just below it, rather than in it: the browser places a canvas in
+    // a scaled box a device pixel off where the box's own edge falls between two.
     addSurface(id, row, width, height, background) {
       const canvas = document.createElement("canvas");
       canvas.style.width = `${width}px`;
       canvas.style.height = `${height}px`;
-      const host = row >= 0 ? controls[row].el : client;
-      if (row < 0) {
+      const area = row >= 0 ? controls[row] : null;
+      if (area) {
+        canvas.style.zIndex = area.el.style.zIndex;
+        area.el.style.background = "";
+        area.el.before(canvas);
+        canvas.hidden = !shows(area);
+      } else {
         canvas.setAttribute("role", "img");
         canvas.setAttribute("aria-label", drawingName);
+        client.insertBefore(canvas, client.firstChild);
       }
-      host.insertBefore(canvas, host.firstChild);
       const ctx = canvas.getContext("2d", { alpha: false });
-      const s = { canvas, ctx, width, height, background: css(background), colour: -1,
-                  box: null };
-      canvas.surface = s;
+      const s = { canvas, ctx, area, width, height, background: css(background), colour: -1,
+                  placed: null };
       surfaces[id] = s;
-      watchShownSize(canvas);
     },
 
     // The module is about to draw every canvas again: each takes the size it shows at, filled
@@ -469,10 +526,9 @@ const CaldovanPage = (() => {
       ratioEvent = event;
       drawnRatio = pixelRatio();
       surfaces.forEach((s, id) => {
-        const [width, height] = shownSize(s);
-        if (s.canvas.width !== width) s.canvas.width = width;
-        if (s.canvas.height !== height) s.canvas.height = height;
-        this.fillBackground(id, 0, 0, width - 1, height - 1);
+        const p = placement(s);
+        if (!placedAs(s, p)) placeCanvas(s, p);
+        this.fillBackground(id, 0, 0, p.width - 1, p.height - 1);
       });
       return drawnRatio;
     },
@@ -614,43 +670,40 @@ const CaldovanPage = (() => {
 
     setCaption(row, text) {
       const c = controls[row];
-      const before = c.caption;
-      setText(c, text);
-      if (c.live && c.caption !== before && !c.el.hidden) announce(c);
+      // Most captions read the same as in the frame before.
+      if (c.caption === text) return;
+      c.caption = text;
+      sync(c);
+      if (c.live && !c.el.hidden) announce(c);
     },
-    // Unchanged settings touch nothing: even the same value written again has the browser work
-    // out the control's style anew.
     setFore(row, colour) {
       const c = controls[row];
-      if (c.fore === colour) return;
       c.fore = colour;
-      c.el.style.color = css(colour);
+      sync(c);
     },
     setVisible(row, visible) {
       const c = controls[row];
       if (c.el.hidden === !visible) return;
       c.el.hidden = !visible;
+      if (visible) for (const x of controls) if (x) sync(x);
+      for (const surface of surfaces) if (surface.area) surface.canvas.hidden = !shows(surface.area);
       if (!c.live) return;
       c.live.region.hidden = !visible;
       if (visible) announce(c);
     },
     setLeft(row, px) {
       const c = controls[row];
-      if (c.left === px) return;
       c.left = px;
-      c.el.style.left = `${px}px`;
+      sync(c);
     },
     setTop(row, px) {
       const c = controls[row];
-      if (c.top === px) return;
       c.top = px;
-      c.el.style.top = `${px}px`;
+      sync(c);
     },
     setBounds(row, left, top, width, height) {
-      const c = controls[row];
-      c.left = left;
-      c.top = top;
-      place(c.el, left, top, width, height);
+      Object.assign(controls[row], { left, top, width, height });
+      sync(controls[row]);
     },
     // Chooses one option of a group and releases the others; it becomes the group's Tab stop.
     markOption(row) {
