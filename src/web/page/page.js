@@ -351,6 +351,11 @@ const CaldovanPage = (() => {
     const wait = Math.max(0, live.last + live.interval - performance.now());
     live.timer = setTimeout(() => {
       live.timer = 0;
+      // Timers may fire a fraction early by the page's coarsened clock (Firefox, WebKit).
+      if (performance.now() < live.last + live.interval) {
+        announce(c);
+        return;
+      }
       if (live.region.textContent === c.caption) return;
       live.last = performance.now();
       const heard = turning() && !document.hidden;
