@@ -190,6 +190,9 @@ while IFS= read -r line; do
         "DESTDIR=/tmp/stage cmake --install build-release")
           [ -x /tmp/stage/usr/local/bin/caldovan-engine ] || fail "nothing was staged in /tmp/stage"
           ;;
+        "scripts/run --web-file")
+          [ -s build-web/caldovan-engine.html ] || fail "scripts/run --web-file wrote no page"
+          ;;
         *"cmake --build build-web"*)
           [ -s build-web/caldovan-engine.html ] || fail "the page's build wrote no single file"
           [ -s build-web/site/index.html ] || fail "the page's build wrote no site"
