@@ -6,7 +6,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BasePage, ended, expression, findProgram, keyActions, pointerActions, sleep, spawnGroup } from "./driver_common.mjs";
+import { ActionsPage, ended, expression, findProgram, sleep, spawnGroup } from "./driver_common.mjs";
 
 export const findFirefox = () => findProgram("CALDOVAN_FIREFOX", ["firefox-esr", "firefox"]);
 
@@ -105,7 +105,7 @@ class Connection {
   }
 }
 
-export class Page extends BasePage {
+export class Page extends ActionsPage {
   constructor(browser, context) {
     super();
     this.browser = browser;
@@ -179,16 +179,6 @@ export class Page extends BasePage {
 
   perform(actions) {
     return this.send("input.performActions", { context: this.context, actions });
-  }
-  async click(x, y, options = {}) {
-    await this.perform(pointerActions(x, y, options));
-  }
-  // Firefox makes touch events of a touch pointer's actions.
-  async tap(x, y) {
-    await this.perform(pointerActions(x, y, { pointerType: "touch" }));
-  }
-  async press(key, mods = {}) {
-    await this.perform(keyActions(key, mods));
   }
 
   // The viewport as PNG bytes, in device pixels.

@@ -167,6 +167,20 @@ export class BasePage {
   }
 }
 
+// A page driven by WebDriver's input actions, BiDi's or classic's: its driver sends them
+// (perform). A finger's actions are touch events in Firefox and a mouse's in WebKitGTK.
+export class ActionsPage extends BasePage {
+  async click(x, y, options = {}) {
+    await this.perform(pointerActions(x, y, options));
+  }
+  async tap(x, y) {
+    await this.perform(pointerActions(x, y, { pointerType: "touch" }));
+  }
+  async press(key, mods = {}) {
+    await this.perform(keyActions(key, mods));
+  }
+}
+
 // WebDriver's codes of the keys the tests press, by their DOM `key` name.
 const KEY_CODES = {
   Tab: "\uE004", Enter: "\uE007", Escape: "\uE00C", End: "\uE010", Home: "\uE011",

@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BasePage, ended, expression, findProgram, freePort, keyActions, pointerActions, sleep, spawnGroup } from "./driver_common.mjs";
+import { ActionsPage, ended, expression, findProgram, freePort, sleep, spawnGroup } from "./driver_common.mjs";
 
 const findDriver = () => findProgram("CALDOVAN_WEBKIT_DRIVER", ["WebKitWebDriver"]);
 const findXvfb = () => findProgram("CALDOVAN_XVFB", ["Xvfb"]);
@@ -126,7 +126,7 @@ Promise.resolve().then(() => (0, eval)(source)).then(
   (value) => done({ value, errors: drain() }),
   (e) => done({ thrown: String(e && e.stack ? e + " " + e.stack : e), errors: drain() }));`;
 
-export class Page extends BasePage {
+export class Page extends ActionsPage {
   constructor(browser, driver, port, session, ratio) {
     super();
     this.browser = browser;
@@ -190,16 +190,6 @@ export class Page extends BasePage {
 
   perform(actions) {
     return this.send("POST", "/actions", { actions });
-  }
-  async click(x, y, options = {}) {
-    await this.perform(pointerActions(x, y, options));
-  }
-  // Arrives as a mouse's press (see LACKS.touch).
-  async tap(x, y) {
-    await this.perform(pointerActions(x, y, { pointerType: "touch" }));
-  }
-  async press(key, mods = {}) {
-    await this.perform(keyActions(key, mods));
   }
 
   // The viewport as PNG bytes, in device pixels. WebKitWebDriver takes it at the page's next
