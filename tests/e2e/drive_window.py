@@ -13,6 +13,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from geometry import load  # noqa: E402
+from checks import Failure, check  # noqa: E402
 from xserver import SKIP, Server, find_window, missing_packages  # noqa: E402
 
 GEOMETRY = load()
@@ -42,16 +43,6 @@ KG, TF, VMD = MODEL["kg"], float(MODEL["Tf"]), MODEL["Vmd"]
 START = GEOMETRY["start"]["Tc"], GEOMETRY["start"]["Vmm"]  # the operating point at activation
 TC = [option["Tc"] for option in GEOMETRY["hotWallOptions"]]
 VMM = [option["Vmm"] for option in GEOMETRY["membraneOptions"]]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print("ok:", what)
 
 
 def run(*args, **kw):

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xserver  # noqa: E402
 from xserver import SKIP, Server, WINDOW_TITLE  # noqa: E402
 import wayland  # noqa: E402
-from drive_window import Failure, check  # noqa: E402
+from checks import Failure, check  # noqa: E402
 
 ANNOUNCE_INTERVAL = 0.5  # seconds: each live value at most twice a second
 ROLES = {"push button": {"push button", "button"}}  # at-spi2-core 2.56 says "button"

@@ -11,6 +11,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from checks import Failure, check  # noqa: E402
 from xserver import SKIP, Server, find_window, missing_packages, stop  # noqa: E402
 
 PROGRAMS = ("Xvfb", "xdotool", "import", "compare")
@@ -18,16 +19,6 @@ REFUSED = "caldovan-engine: Qt cannot paint the window at the scale factor {}: i
 # QT_SCALE_FACTOR, and the factor that the program says Qt was asked for.
 REFUSED_FACTORS = [("0.5", "0.5, below 1"), ("0.75", "0.75, below 1"), ("0.9", "0.9, below 1"),
                    ("-1", "-1, below 1"), ("nan", "nan")]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print("ok:", what)
 
 
 def environment(server, runtime, **extra):

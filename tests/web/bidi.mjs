@@ -6,7 +6,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { ActionsPage, ended, expression, findProgram, sleep, spawnGroup } from "./driver_common.mjs";
+import { ActionsPage, JsonConnection, ended, expression, findProgram, sleep, spawnGroup } from "./driver_common.mjs";
 
 export const findFirefox = () => findProgram("CALDOVAN_FIREFOX", ["firefox-esr", "firefox"]);
 
@@ -60,48 +60,30 @@ function plain(remote) {
   }
 }
 
-class Connection {
+class Connection extends JsonConnection {
   constructor(socket) {
+    super();
     this.socket = socket;
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = new Map();  // method -> Set of functions
-    this.closed = false;
     socket.onmessage = (event) => this.receive(JSON.parse(String(event.data)));
     socket.onclose = () => this.lost("the browser closed its socket");
   }
 
-  lost(why) {
-    this.closed = true;
-    for (const { reject, method } of this.pending.values()) reject(new Error(`${method}: ${why}`));
-    this.pending.clear();
+  write(text) {
+    this.socket.send(text);
   }
-
-  receive(message) {
-    if (message.id !== undefined) {
-      const call = this.pending.get(message.id);
-      if (!call) return;
-      this.pending.delete(message.id);
-      if (message.type === "error") call.reject(new Error(`${call.method}: ${message.error}: ${message.message}`));
-      else call.resolve(message.result);
-      return;
-    }
-    for (const f of [...(this.listeners.get(message.method) ?? [])]) f(message.params);
+  failure(answer) {
+    return answer.type === "error" ? `${answer.error}: ${answer.message}` : null;
+  }
+  eventKey(message) {
+    return message.method;
   }
 
   send(method, params = {}) {
-    if (this.closed) return Promise.reject(new Error(`${method}: the browser is gone`));
-    const id = this.nextId++;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
-      this.socket.send(JSON.stringify({ id, method, params }));
-    });
+    return this.call({ method, params });
   }
 
   on(method, f) {
-    if (!this.listeners.has(method)) this.listeners.set(method, new Set());
-    this.listeners.get(method).add(f);
-    return () => this.listeners.get(method).delete(f);
+    return this.listen(method, f);
   }
 }
 

@@ -5,7 +5,7 @@
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BasePage, ended, expression, findProgram, sleep, spawnGroup } from "./driver_common.mjs";
+import { BasePage, JsonConnection, ended, expression, findProgram, sleep, spawnGroup } from "./driver_common.mjs";
 
 // $CALDOVAN_CHROMIUM, or chromium (then chromium-browser) on PATH; null when there is none.
 export const findChromium = () => findProgram("CALDOVAN_CHROMIUM", ["chromium", "chromium-browser"]);
@@ -23,13 +23,10 @@ export const FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-fir
                       "--disable-sync"];
 
 // The protocol over the pipe: commands with ids, answers by id, events to listeners.
-class Connection {
+class Connection extends JsonConnection {
   constructor(toBrowser, fromBrowser) {
+    super();
     this.out = toBrowser;
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = new Map();  // "sessionId method" -> Set of functions
-    this.closed = false;
     let rest = Buffer.alloc(0);
     fromBrowser.on("data", (chunk) => {
       rest = Buffer.concat([rest, chunk]);
@@ -43,41 +40,24 @@ class Connection {
     toBrowser.on("error", () => this.lost("the browser's pipe broke"));
   }
 
-  lost(why) {
-    this.closed = true;
-    for (const { reject, method } of this.pending.values()) reject(new Error(`${method}: ${why}`));
-    this.pending.clear();
+  write(text) {
+    this.out.write(`${text}\0`);
   }
-
-  receive(message) {
-    if (message.id !== undefined) {
-      const call = this.pending.get(message.id);
-      if (!call) return;
-      this.pending.delete(message.id);
-      if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
-      else call.resolve(message.result);
-      return;
-    }
-    const key = `${message.sessionId ?? ""} ${message.method}`;
-    for (const f of [...(this.listeners.get(key) ?? [])]) f(message.params);
+  failure(answer) {
+    return answer.error?.message;
+  }
+  eventKey(message) {
+    return `${message.sessionId ?? ""} ${message.method}`;
   }
 
   send(method, params = {}, sessionId = undefined) {
-    if (this.closed) return Promise.reject(new Error(`${method}: the browser is gone`));
-    const id = this.nextId++;
-    const message = { id, method, params };
+    const message = { method, params };
     if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
-      this.out.write(`${JSON.stringify(message)}\0`);
-    });
+    return this.call(message);
   }
 
   on(method, f, sessionId = "") {
-    const key = `${sessionId} ${method}`;
-    if (!this.listeners.has(key)) this.listeners.set(key, new Set());
-    this.listeners.get(key).add(f);
-    return () => this.listeners.get(key).delete(f);
+    return this.listen(`${sessionId} ${method}`, f);
   }
 
   // The next such event whose parameters pass `test`, or a rejection after `timeout` ms.

@@ -119,6 +119,54 @@ export function expression(f, args) {
   return `(${f})(${args.map((a) => JSON.stringify(a) ?? "undefined").join(", ")})`;
 }
 
+// Commands with ids, answers by id, events to listeners by a key: what the DevTools protocol
+// and WebDriver BiDi share. A protocol's connection writes a message (write), says what error an
+// answer carries (failure) and by which key an event is heard (eventKey).
+export class JsonConnection {
+  constructor() {
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = new Map();  // key -> Set of functions
+    this.closed = false;
+  }
+
+  lost(why) {
+    this.closed = true;
+    for (const { reject, method } of this.pending.values()) reject(new Error(`${method}: ${why}`));
+    this.pending.clear();
+  }
+
+  receive(message) {
+    if (message.id !== undefined) {
+      const call = this.pending.get(message.id);
+      if (!call) return;
+      this.pending.delete(message.id);
+      const failure = this.failure(message);
+      if (failure) call.reject(new Error(`${call.method}: ${failure}`));
+      else call.resolve(message.result);
+      return;
+    }
+    for (const f of [...(this.listeners.get(this.eventKey(message)) ?? [])]) f(message.params);
+  }
+
+  // Sends `message` (its method's command) with the next id; resolves with the answer's result.
+  call(message) {
+    const { method } = message;
+    if (this.closed) return Promise.reject(new Error(`${method}: the browser is gone`));
+    message.id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(message.id, { resolve, reject, method });
+      this.write(JSON.stringify(message));
+    });
+  }
+
+  listen(key, f) {
+    if (!this.listeners.has(key)) this.listeners.set(key, new Set());
+    this.listeners.get(key).add(f);
+    return () => this.listeners.get(key).delete(f);
+  }
+}
+
 // What every driver's page does the same way, on top of its own evaluate, click and screenshot.
 export class BasePage {
   constructor() {
